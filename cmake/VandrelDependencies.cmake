@@ -1,0 +1,48 @@
+# jsoncpp: the system's package (Debian's libjsoncpp-dev) on host builds. For
+# Android, hand CMake a jsoncpp build of the same ABI through
+# -Djsoncpp_DIR=<prefix>/lib/cmake/jsoncpp (its CMake package), or through
+# VANDREL_JSONCPP_INCLUDE_DIR and VANDREL_JSONCPP_LIBRARY.
+set(VANDREL_JSONCPP_INCLUDE_DIR "" CACHE PATH "jsoncpp headers (the folder holding json/json.h)")
+set(VANDREL_JSONCPP_LIBRARY "" CACHE FILEPATH "jsoncpp library to link")
+
+if(VANDREL_JSONCPP_INCLUDE_DIR AND VANDREL_JSONCPP_LIBRARY)
+  add_library(vandrel_jsoncpp INTERFACE)
+  target_include_directories(vandrel_jsoncpp SYSTEM INTERFACE "${VANDREL_JSONCPP_INCLUDE_DIR}")
+  target_link_libraries(vandrel_jsoncpp INTERFACE "${VANDREL_JSONCPP_LIBRARY}")
+else()
+  find_package(jsoncpp CONFIG QUIET)
+  add_library(vandrel_jsoncpp INTERFACE)
+  if(TARGET jsoncpp_static AND ANDROID)
+    target_link_libraries(vandrel_jsoncpp INTERFACE jsoncpp_static)
+  elseif(TARGET jsoncpp_lib)
+    target_link_libraries(vandrel_jsoncpp INTERFACE jsoncpp_lib)
+  elseif(TARGET jsoncpp_static)
+    target_link_libraries(vandrel_jsoncpp INTERFACE jsoncpp_static)
+  else()
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
+    target_link_libraries(vandrel_jsoncpp INTERFACE PkgConfig::JSONCPP)
+  endif()
+endif()
+
+# JNI headers: the NDK's sysroot has them on Android; elsewhere the JDK's,
+# found from JAVA_HOME or from the javac on the PATH. Only headers: the
+# library never links the JVM.
+add_library(vandrel_jni_headers INTERFACE)
+if(NOT ANDROID)
+  find_program(VANDREL_JAVAC javac HINTS "$ENV{JAVA_HOME}/bin")
+  set(_vandrel_jdk_hints "$ENV{JAVA_HOME}/include")
+  if(VANDREL_JAVAC)
+    get_filename_component(_vandrel_javac "${VANDREL_JAVAC}" REALPATH)
+    get_filename_component(_vandrel_jdk "${_vandrel_javac}" DIRECTORY)
+    list(APPEND _vandrel_jdk_hints "${_vandrel_jdk}/../include")
+  endif()
+  find_path(VANDREL_JNI_INCLUDE_DIR jni.h HINTS ${_vandrel_jdk_hints} NO_DEFAULT_PATH)
+  find_path(VANDREL_JNI_INCLUDE_DIR jni.h)
+  find_path(VANDREL_JNI_MD_INCLUDE_DIR jni_md.h HINTS "${VANDREL_JNI_INCLUDE_DIR}/linux")
+  if(NOT VANDREL_JNI_INCLUDE_DIR OR NOT VANDREL_JNI_MD_INCLUDE_DIR)
+    message(FATAL_ERROR "No JNI headers: install a JDK (openjdk-17-jdk-headless) or set JAVA_HOME")
+  endif()
+  target_include_directories(vandrel_jni_headers SYSTEM INTERFACE
+    "${VANDREL_JNI_INCLUDE_DIR}" "${VANDREL_JNI_MD_INCLUDE_DIR}")
+endif()

@@ -1,0 +1,4 @@
+#include "common/comm_map.h"
+
+// Filled in with the start-up collection.
+void CommMap::Init(JNIEnv*, jobject) {}

@@ -1,0 +1,71 @@
+// ToolKit: conversions between Java strings, native text and JSON, and the
+// readers of the application and device attributes of the common profile.
+//
+// Native text is a std::string of UTF-8 bytes. All operations are static and
+// keep no state; those taking a JNIEnv* run on the thread that owns it and
+// leave no Java exception pending.
+#ifndef VANDREL_HOST_TOOL_KIT_H
+#define VANDREL_HOST_TOOL_KIT_H
+
+#include <jni.h>
+#include <json/json.h>
+
+#include <cstdint>
+#include <string>
+
+#include "vandrel_export.h"
+
+class VANDREL_API ToolKit {
+ public:
+  // --- Java strings and native text ---
+
+  // A new Java string (local reference) decoded as UTF-8 from the text up to
+  // its first zero byte; a null text gives an empty string. Null only when the
+  // JVM cannot allocate it.
+  static jstring GetJString(JNIEnv* env, const char* text);
+  // The standard UTF-8 bytes of a Java string, up to its first U+0000. A null
+  // environment or string gives an empty text.
+  static std::string JString2String(JNIEnv* env, jstring text);
+  // Always a null array reference; kept for callers that link against it.
+  static jbyteArray GetJByteArray(JNIEnv* env, const char* text);
+
+  // --- Text and JSON ---
+
+  // The leading decimal integer of a text (blanks, optional sign, digits),
+  // 0 when there is none, clamped to the 32-bit range.
+  static int32_t String2Int(const std::string& text);
+  // The compact JSON text of a value: no whitespace, members in byte order of
+  // their keys, every non-ASCII character escaped, no comments.
+  static std::string ToJsonString(const Json::Value& value);
+  // The value a lenient read of the text builds (comments and trailing commas
+  // accepted, any top-level value, text after it ignored): null when the text
+  // holds no value, the part read so far when it breaks off. Throws
+  // Json::RuntimeError when the text nests deeper than 1000 levels.
+  static Json::Value ToJsonObject(const std::string& text);
+  // The bytes of a text in reverse order, in a new array that the caller
+  // releases with delete[]; a null text gives an empty text.
+  static char* StrReverse(const char* text);
+
+  // --- Application and device attributes ---
+  // Each reads afresh on every call. A missing host class is logged through
+  // Logger::E with its fixed line and gives the fallback named here; so does
+  // a missing method or field, a host method that throws and a null context.
+
+  static std::string GetAppName(JNIEnv* env, jobject context);          // ""
+  static std::string GetPackageName(JNIEnv* env, jobject context);      // ""
+  static std::string GetServerVersion(JNIEnv* env);                     // ""
+  static std::string GetClientVersion(JNIEnv* env);                     // ""
+  static std::string GetVersionName(JNIEnv* env, jobject context);      // ""
+  static std::string GetVersionCode(JNIEnv* env, jobject context);      // ""
+  static std::string GetAndroidDeviceId(JNIEnv* env, jobject context);  // ""
+  static int32_t GetNetworkType(JNIEnv* env, jobject context);          // 0
+  static bool IsEmulator(JNIEnv* env, jobject context);                 // true
+
+  // Android system properties; an unset property gives "".
+  static std::string GetDeviceSoftwareVersion();  // ro.build.version.release
+  static std::string GetDeviceModel();            // ro.product.model
+  static std::string GetDeviceManufacturer();     // ro.product.manufacturer
+  static std::string GetMobileBrand();            // ro.product.brand
+};
+
+#endif  // VANDREL_HOST_TOOL_KIT_H
