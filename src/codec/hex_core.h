@@ -1,0 +1,28 @@
+// Table-driven hex conversion over caller buffers, for code that wants the
+// text or the bytes in a buffer of its own (the payload cipher encodes
+// straight into its result). HexUtils is built on these.
+#ifndef VANDREL_CODEC_HEX_CORE_H
+#define VANDREL_CODEC_HEX_CORE_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vandrel {
+
+// Writes 2 * count lower-case hex digits of `data` to `out` (no zero byte).
+// Each byte is read before its two digits are written, so `data` may lie in
+// the same buffer as long as it starts at least `count` bytes after `out`
+// (encoding the second half of a buffer into the whole of it).
+void HexEncodeTo(const uint8_t* data, size_t count, char* out);
+
+// Decodes the 2 * count hex digits (either case) at `text` into count bytes
+// at `out`. False when any of them is not a hex digit; `out` then holds
+// unspecified bytes.
+bool HexDecodeTo(const char* text, size_t count, uint8_t* out);
+
+// True when all `length` characters at `text` are hex digits.
+bool IsHexText(const char* text, size_t length);
+
+}  // namespace vandrel
+
+#endif  // VANDREL_CODEC_HEX_CORE_H

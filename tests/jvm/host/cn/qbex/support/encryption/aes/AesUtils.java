@@ -1,0 +1,16 @@
+package cn.qbex.support.encryption.aes;
+
+import cn.qbex.vandrel.testhost.Host;
+
+/** Stand-in for the host's own Java cipher. */
+public final class AesUtils {
+  private AesUtils() {}
+
+  public static String encrypt(String first, String second) {
+    return (String) Host.call("AesUtils", "encrypt", first, second);
+  }
+
+  public static String decrypt(String first, String second) {
+    return (String) Host.call("AesUtils", "decrypt", first, second);
+  }
+}

@@ -1,0 +1,20 @@
+package cn.qbex.vandrel.core.impl;
+
+import android.content.Context;
+
+/** The SDK driver class whose six natives libvandrel.so binds at load. */
+public final class SdkDrive {
+  private SdkDrive() {}
+
+  public static native void initSdkDrive(Context context);
+
+  public static native void setParam(String key, String value);
+
+  public static native String getParam(String key);
+
+  public static native String invokeJob(Context context, String key, String request);
+
+  public static native String parseJob(Context context, String key, String sealed);
+
+  public static native String getComm(Context context);
+}
