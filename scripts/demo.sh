@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds libvandrel.so and runs the demo: a JVM that loads it with stand-in
+# host classes and walks a request through it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh demo
+cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANDREL_BUILD_TESTS=OFF >/dev/null
+cmake --build build-demo --target vandrel
+
+classes=build-demo/demo-classes
+rm -rf "$classes"
+javac -encoding UTF-8 -d "$classes" \
+  $(find tests/jvm/host -name '*.java') $(find demo/src -name '*.java')
+printf 'ro.build.version.release=14\nro.product.model=Pixel 8\nro.product.manufacturer=Google\nro.product.brand=google\n' \
+  > build-demo/build.prop
+VANDREL_BUILD_PROP=build-demo/build.prop \
+  java -Djava.library.path=build-demo -cp "$classes" cn.qbex.vandrel.demo.Demo
