@@ -1,0 +1,159 @@
+#include "codec/hex_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+using Text = std::unique_ptr<char, FreeDeleter>;
+using Bytes = std::unique_ptr<unsigned char, FreeDeleter>;
+
+using ByteVector = std::vector<unsigned char>;
+
+// "%02x" of every byte: an encoder we did not write.
+std::string PrintfHex(const ByteVector& bytes) {
+  std::string text;
+  char pair[3];
+  for (const unsigned char b : bytes) {
+    std::snprintf(pair, sizeof pair, "%02x", b);
+    text += pair;
+  }
+  return text;
+}
+
+struct EncodeCase {
+  const char* name;
+  ByteVector bytes;
+  const char* expected;
+};
+
+class HexEncodeTest : public testing::TestWithParam<EncodeCase> {};
+
+TEST_P(HexEncodeTest, EncodesLowerCaseHighNibbleFirst) {
+  const EncodeCase& c = GetParam();
+  Text text(HexUtils::HexEncode(c.bytes.data(), static_cast<uint32_t>(c.bytes.size())));
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text.get(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HexEncodeTest,
+    testing::Values(EncodeCase{"ZeroMaxAndMixed", {0x00, 0xFF, 0x1A}, "00ff1a"},
+                    EncodeCase{"OneByte", {0x7F}, "7f"},
+                    EncodeCase{"LettersOnly", {0xAB, 0xCD, 0xEF}, "abcdef"},
+                    EncodeCase{"ZerosInside", {0x01, 0x00, 0x00, 0x02}, "01000002"}),
+    [](const testing::TestParamInfo<EncodeCase>& row) { return std::string(row.param.name); });
+
+TEST(HexEncode, EveryByteValueMatchesPrintf) {
+  ByteVector all(256);
+  for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<unsigned char>(i);
+  Text text(HexUtils::HexEncode(all.data(), static_cast<uint32_t>(all.size())));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::strlen(text.get()), 512u);
+  EXPECT_EQ(text.get(), PrintfHex(all));
+}
+
+TEST(HexEncode, NullDataOrZeroCountGivesNull) {
+  const unsigned char byte = 0x41;
+  EXPECT_EQ(HexUtils::HexEncode(nullptr, 4), nullptr);
+  EXPECT_EQ(HexUtils::HexEncode(&byte, 0), nullptr);
+}
+
+struct DecodeCase {
+  const char* name;
+  const char* text;
+  std::optional<ByteVector> expected;  // nullopt: the decoder gives null
+};
+
+class HexDecodeTest : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(HexDecodeTest, DecodesOrRejects) {
+  const DecodeCase& c = GetParam();
+  Bytes bytes(HexUtils::HexDecode(c.text));
+  if (!c.expected) {
+    EXPECT_EQ(bytes, nullptr);
+    return;
+  }
+  ASSERT_NE(bytes, nullptr);
+  const size_t n = std::strlen(c.text) / 2;
+  ASSERT_EQ(n, c.expected->size());
+  EXPECT_EQ(ByteVector(bytes.get(), bytes.get() + n), *c.expected);
+  EXPECT_EQ(bytes.get()[n], 0) << "terminating zero byte";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HexDecodeTest,
+    testing::Values(
+        DecodeCase{"ZeroByte", "00", ByteVector{0x00}},
+        DecodeCase{"UpperCaseDigit", "0A", ByteVector{0x0A}},
+        DecodeCase{"LowerCaseDigit", "0a", ByteVector{0x0A}},
+        DecodeCase{"MixedCase", "DeadBEEF", ByteVector{0xDE, 0xAD, 0xBE, 0xEF}},
+        DecodeCase{"AllDigits", "0123456789abcdefABCDEF",
+                   ByteVector{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0xAB, 0xCD, 0xEF}},
+        DecodeCase{"ZerosInside", "ff0000ff", ByteVector{0xFF, 0x00, 0x00, 0xFF}},
+        DecodeCase{"OddLength", "abc", std::nullopt},
+        DecodeCase{"OneDigit", "a", std::nullopt},
+        DecodeCase{"Empty", "", std::nullopt},
+        DecodeCase{"LowNotHex", "0g", std::nullopt},
+        DecodeCase{"BothNotHex", "zz", std::nullopt},
+        DecodeCase{"HighNotHex", "g0", std::nullopt},
+        DecodeCase{"BadDigitInLastPair", "00112x", std::nullopt},
+        DecodeCase{"JustPastDigits", "/:@G`g", std::nullopt},  // neighbours of 0-9, A-F, a-f
+        DecodeCase{"Space", "0 ", std::nullopt},
+        DecodeCase{"HighBitBytes", "\xc3\xa9", std::nullopt}),
+    [](const testing::TestParamInfo<DecodeCase>& row) { return std::string(row.param.name); });
+
+TEST(HexDecode, NullTextGivesNull) { EXPECT_EQ(HexUtils::HexDecode(nullptr), nullptr); }
+
+TEST(HexDecode, RoundTripsEncodedBytesOfManyLengths) {
+  std::mt19937 random(1234);
+  for (size_t length : {1u, 2u, 15u, 16u, 17u, 255u, 4096u}) {
+    SCOPED_TRACE(length);
+    ByteVector bytes(length);
+    for (auto& b : bytes) b = static_cast<unsigned char>(random() % 4 == 0 ? 0 : random());
+    Text text(HexUtils::HexEncode(bytes.data(), static_cast<uint32_t>(bytes.size())));
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text.get(), PrintfHex(bytes));
+    Bytes back(HexUtils::HexDecode(text.get()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(ByteVector(back.get(), back.get() + length), bytes);
+    EXPECT_EQ(back.get()[length], 0);
+  }
+}
+
+// Every one of the 256 characters against strtol's reading of it.
+TEST(Hex2Char, AgreesWithStrtolOnEveryCharacter) {
+  for (int code = 0; code < 256; ++code) {
+    const char c = static_cast<char>(code);
+    const char single[2] = {c, '\0'};
+    char* end = nullptr;
+    const long expected = std::strtol(single, &end, 16);
+    const bool is_digit = end == single + 1;
+    char value = 99;
+    EXPECT_EQ(HexUtils::Hex2Char(c, &value), is_digit) << "code " << code;
+    EXPECT_EQ(value, is_digit ? static_cast<char>(expected) : 99) << "code " << code;
+  }
+}
+
+TEST(Hex2Char, FStoresFifteenAndGLeavesTheDestination) {
+  char value = 0;
+  EXPECT_TRUE(HexUtils::Hex2Char('F', &value));
+  EXPECT_EQ(value, 15);
+  EXPECT_FALSE(HexUtils::Hex2Char('G', &value));
+  EXPECT_EQ(value, 15);
+}
+
+TEST(Hex2Char, NullDestinationIsFalse) { EXPECT_FALSE(HexUtils::Hex2Char('7', nullptr)); }
+
+}  // namespace
