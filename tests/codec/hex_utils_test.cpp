@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct EncodeCase {
   ByteVector bytes;
   const char* expected;
 };
+
+void PrintTo(const EncodeCase& row, std::ostream* out) { *out << row.name; }
 
 class HexEncodeTest : public testing::TestWithParam<EncodeCase> {};
 
@@ -75,6 +78,8 @@ struct DecodeCase {
   const char* text;
   std::optional<ByteVector> expected;  // nullopt: the decoder gives null
 };
+
+void PrintTo(const DecodeCase& row, std::ostream* out) { *out << row.name; }
 
 class HexDecodeTest : public testing::TestWithParam<DecodeCase> {};
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <random>
 #include <sstream>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -37,6 +38,8 @@ struct Rfc1321Case {
   const char* text;
   const char* digest;
 };
+
+void PrintTo(const Rfc1321Case& row, std::ostream* out) { *out << row.name; }
 
 class Md5Rfc1321Test : public testing::TestWithParam<Rfc1321Case> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -14,6 +15,8 @@ struct UrlCase {
   std::string plain;
   std::string encoded;
 };
+
+void PrintTo(const UrlCase& row, std::ostream* out) { *out << row.name; }
 
 class UrlEncodeTest : public testing::TestWithParam<UrlCase> {};
 
@@ -43,6 +46,8 @@ struct DecodeCase {
   std::string encoded;
   std::string plain;
 };
+
+void PrintTo(const DecodeCase& row, std::ostream* out) { *out << row.name; }
 
 class UrlDecodeTest : public testing::TestWithParam<DecodeCase> {};
 
