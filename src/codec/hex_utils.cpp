@@ -7,6 +7,12 @@
 
 #include "codec/hex_core.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
+
 namespace vandrel {
 namespace {
 
@@ -43,10 +49,51 @@ constexpr auto kValues = MakeValues();
 
 inline uint8_t ValueOf(char c) { return kValues[static_cast<unsigned char>(c)]; }
 
+// Sixteen bytes at a time with the vector unit every target of this
+// architecture has (SSE2 on x86-64, NEON on 64-bit ARM); returns how many
+// bytes it did. Each group is loaded before its 32 digits are stored.
+size_t HexEncodeVector(const uint8_t* data, size_t count, char* out) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i low_nibble = _mm_set1_epi8(0x0F);
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i zero_digit = _mm_set1_epi8('0');
+  const __m128i letter_gap = _mm_set1_epi8('a' - '0' - 10);
+  for (; i + 16 <= count; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), low_nibble);
+    const __m128i low = _mm_and_si128(bytes, low_nibble);
+    __m128i first = _mm_unpacklo_epi8(high, low);  // nibbles in text order
+    __m128i second = _mm_unpackhi_epi8(high, low);
+    first = _mm_add_epi8(_mm_add_epi8(first, zero_digit),
+                         _mm_and_si128(_mm_cmpgt_epi8(first, nine), letter_gap));
+    second = _mm_add_epi8(_mm_add_epi8(second, zero_digit),
+                          _mm_and_si128(_mm_cmpgt_epi8(second, nine), letter_gap));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 16), second);
+  }
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+  const uint8x16_t digits = vld1q_u8(reinterpret_cast<const uint8_t*>(kDigits));
+  const uint8x16_t low_nibble = vdupq_n_u8(0x0F);
+  for (; i + 16 <= count; i += 16) {
+    const uint8x16_t bytes = vld1q_u8(data + i);
+    uint8x16x2_t text;
+    text.val[0] = vqtbl1q_u8(digits, vshrq_n_u8(bytes, 4));
+    text.val[1] = vqtbl1q_u8(digits, vandq_u8(bytes, low_nibble));
+    vst2q_u8(reinterpret_cast<uint8_t*>(out + 2 * i), text);  // interleaves high, low
+  }
+#else
+  (void)data;
+  (void)count;
+  (void)out;
+#endif
+  return i;
+}
+
 }  // namespace
 
 void HexEncodeTo(const uint8_t* data, size_t count, char* out) {
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = HexEncodeVector(data, count, out); i < count; ++i) {
     const uint8_t byte = data[i];
     std::memcpy(out + 2 * i, kPairs[byte].data(), 2);
   }

@@ -38,18 +38,25 @@ inline uint32_t RotateLeft(uint32_t x) {
   return (x << S) | (x >> (32 - S));
 }
 
-// The four round functions of RFC 1321 in forms with fewer operations:
-// F = (b & c) | (~b & d), G = (b & d) | (c & ~d), H = b ^ c ^ d,
-// I = c ^ (b | ~d).
+// The four round functions of RFC 1321, F = (b & c) | (~b & d),
+// G = (b & d) | (c & ~d), H = b ^ c ^ d and I = c ^ (b | ~d), in forms that
+// keep the newest word b late: everything that does not need it is added
+// first, so each step waits on b for as few operations as possible.
 inline uint32_t F(uint32_t b, uint32_t c, uint32_t d) { return d ^ (b & (c ^ d)); }
-inline uint32_t G(uint32_t b, uint32_t c, uint32_t d) { return c ^ (d & (b ^ c)); }
-inline uint32_t H(uint32_t b, uint32_t c, uint32_t d) { return b ^ c ^ d; }
+inline uint32_t H(uint32_t b, uint32_t c, uint32_t d) { return b ^ (c ^ d); }
 inline uint32_t I(uint32_t b, uint32_t c, uint32_t d) { return c ^ (b | ~d); }
 
 // One step: a = b + ((a + f(b, c, d) + x + t) <<< s).
 template <uint32_t (*Round)(uint32_t, uint32_t, uint32_t), int S>
 inline void Step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, uint32_t t) {
-  a = b + RotateLeft<S>(a + Round(b, c, d) + x + t);
+  a = b + RotateLeft<S>(a + x + t + Round(b, c, d));
+}
+
+// G's two terms never share a set bit, so they can be added one by one, the
+// one without b first.
+template <int S>
+inline void StepG(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, uint32_t t) {
+  a = b + RotateLeft<S>(a + x + t + (c & ~d) + (b & d));
 }
 
 // Runs the 64 steps over `blocks` consecutive 64-byte blocks, keeping the
@@ -81,22 +88,22 @@ void TransformBlocks(uint32_t state[4], const uint8_t* data, size_t blocks) {
     Step<F, 17>(c, d, a, b, x[14], 0xa679438e);
     Step<F, 22>(b, c, d, a, x[15], 0x49b40821);
 
-    Step<G, 5>(a, b, c, d, x[1], 0xf61e2562);
-    Step<G, 9>(d, a, b, c, x[6], 0xc040b340);
-    Step<G, 14>(c, d, a, b, x[11], 0x265e5a51);
-    Step<G, 20>(b, c, d, a, x[0], 0xe9b6c7aa);
-    Step<G, 5>(a, b, c, d, x[5], 0xd62f105d);
-    Step<G, 9>(d, a, b, c, x[10], 0x02441453);
-    Step<G, 14>(c, d, a, b, x[15], 0xd8a1e681);
-    Step<G, 20>(b, c, d, a, x[4], 0xe7d3fbc8);
-    Step<G, 5>(a, b, c, d, x[9], 0x21e1cde6);
-    Step<G, 9>(d, a, b, c, x[14], 0xc33707d6);
-    Step<G, 14>(c, d, a, b, x[3], 0xf4d50d87);
-    Step<G, 20>(b, c, d, a, x[8], 0x455a14ed);
-    Step<G, 5>(a, b, c, d, x[13], 0xa9e3e905);
-    Step<G, 9>(d, a, b, c, x[2], 0xfcefa3f8);
-    Step<G, 14>(c, d, a, b, x[7], 0x676f02d9);
-    Step<G, 20>(b, c, d, a, x[12], 0x8d2a4c8a);
+    StepG<5>(a, b, c, d, x[1], 0xf61e2562);
+    StepG<9>(d, a, b, c, x[6], 0xc040b340);
+    StepG<14>(c, d, a, b, x[11], 0x265e5a51);
+    StepG<20>(b, c, d, a, x[0], 0xe9b6c7aa);
+    StepG<5>(a, b, c, d, x[5], 0xd62f105d);
+    StepG<9>(d, a, b, c, x[10], 0x02441453);
+    StepG<14>(c, d, a, b, x[15], 0xd8a1e681);
+    StepG<20>(b, c, d, a, x[4], 0xe7d3fbc8);
+    StepG<5>(a, b, c, d, x[9], 0x21e1cde6);
+    StepG<9>(d, a, b, c, x[14], 0xc33707d6);
+    StepG<14>(c, d, a, b, x[3], 0xf4d50d87);
+    StepG<20>(b, c, d, a, x[8], 0x455a14ed);
+    StepG<5>(a, b, c, d, x[13], 0xa9e3e905);
+    StepG<9>(d, a, b, c, x[2], 0xfcefa3f8);
+    StepG<14>(c, d, a, b, x[7], 0x676f02d9);
+    StepG<20>(b, c, d, a, x[12], 0x8d2a4c8a);
 
     Step<H, 4>(a, b, c, d, x[5], 0xfffa3942);
     Step<H, 11>(d, a, b, c, x[8], 0x8771f681);
