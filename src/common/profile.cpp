@@ -1,4 +1,47 @@
-#include "common/comm_map.h"
+// The start-up collection of the common parameters.
+#include <json/json.h>
 
-// Filled in with the start-up collection.
-void CommMap::Init(JNIEnv*, jobject) {}
+#include <array>
+#include <mutex>
+
+#include "common/comm_map.h"
+#include "host/params_kit.h"
+#include "host/tool_kit.h"
+
+namespace {
+
+struct Collected {
+  const char* key;
+  Json::Value value;
+};
+
+}  // namespace
+
+void CommMap::Init(JNIEnv* env, jobject context) {
+  // The host is asked in this order (the elements of a braced list are
+  // evaluated in order); its answers, and any lines its readers log, come in
+  // the same order. No lock is held meanwhile.
+  const std::array<Collected, 16> profile{{
+      {"gcp_code", ParamsKit::GetGcpCode(env, context)},
+      {"game_code", ParamsKit::GetGameCode(env, context)},
+      {"game_name", ToolKit::GetAppName(env, context)},
+      {"package_name", ToolKit::GetPackageName(env, context)},
+      {"server_version", ToolKit::GetServerVersion(env)},
+      {"client_version", ToolKit::GetClientVersion(env)},
+      {"game_version", ToolKit::GetVersionName(env, context)},
+      {"simulator", ToolKit::IsEmulator(env, context) ? 1 : 0},
+      {"aid", ""},
+      {"android_id", ToolKit::GetAndroidDeviceId(env, context)},
+      {"network", ToolKit::GetNetworkType(env, context)},
+      {"os", 1},
+      {"os_version", ToolKit::GetDeviceSoftwareVersion()},
+      {"mobile_model", ToolKit::GetDeviceModel()},
+      {"mobile_mfrs", ToolKit::GetDeviceManufacturer()},
+      {"mobile_brand", ToolKit::GetMobileBrand()},
+  }};
+
+  // Assigned in one go, so a copy taken meanwhile sees either the whole
+  // earlier profile or the whole new one. Other members stay as they are.
+  const std::lock_guard<std::mutex> lock(Mutex());
+  for (const Collected& member : profile) (*this)[member.key] = member.value;
+}

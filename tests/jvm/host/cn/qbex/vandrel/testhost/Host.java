@@ -52,8 +52,9 @@ public final class Host {
     try {
       cn.qbex.vandrel.Version.SERVER_VERSION = "5.0.2";
       cn.qbex.vandrel.Version.VERSION_NAME = "5.0.2.13";
-    } catch (NoClassDefFoundError absent) {
-      // A scenario that runs without the version class.
+    } catch (LinkageError absent) {
+      // A scenario that runs without the version class, or with a variant
+      // whose fields differ.
     }
   }
 

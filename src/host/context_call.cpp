@@ -1,0 +1,77 @@
+#include "host/context_call.h"
+
+#include <vector>
+
+#include "host/java_string.h"
+#include "host/jni_scoped.h"
+
+namespace vandrel {
+namespace {
+
+// The Java arguments of one call: the context, then a new string per text.
+// The strings are deleted when the arguments go.
+class ContextArgs {
+ public:
+  ContextArgs(JNIEnv* env, jobject context, std::initializer_list<const char*> texts) {
+    strings_.reserve(texts.size());
+    values_.reserve(texts.size() + 1);
+    values_.push_back(Object(context));
+    for (const char* text : texts) {
+      strings_.emplace_back(env, NewJavaString(env, text));
+      if (!strings_.back()) {
+        complete_ = false;
+        return;
+      }
+      values_.push_back(Object(strings_.back().get()));
+    }
+  }
+
+  // False when a string could not be made (the JVM is out of memory).
+  bool complete() const { return complete_; }
+  const jvalue* get() const { return values_.data(); }
+
+ private:
+  static jvalue Object(jobject object) {
+    jvalue value{};
+    value.l = object;
+    return value;
+  }
+
+  std::vector<LocalRef<jstring>> strings_;
+  std::vector<jvalue> values_;
+  bool complete_ = true;
+};
+
+// Runs `call` with the arguments, or reports why it cannot and gives `{}`.
+template <typename Call>
+auto WithContext(JNIEnv* env, const HostMember& member, jobject context,
+                 std::initializer_list<const char*> texts, Call call) -> decltype(call(nullptr)) {
+  if (env == nullptr) return {};
+  if (context == nullptr) {
+    ReportHostFailure(env, member, "context is null");
+    return {};
+  }
+  const ContextArgs args(env, context, texts);
+  if (!args.complete()) {
+    ReportHostFailure(env, member, "arguments not made");
+    return {};
+  }
+  return call(args.get());
+}
+
+}  // namespace
+
+std::string ContextText(JNIEnv* env, const HostMember& member, jobject context,
+                        std::initializer_list<const char*> texts) {
+  return WithContext(env, member, context, texts, [&](const jvalue* args) {
+    return HostText(env, CallStaticObject(env, member, args));
+  });
+}
+
+std::optional<bool> ContextBoolean(JNIEnv* env, const HostMember& member, jobject context,
+                                   std::initializer_list<const char*> texts) {
+  return WithContext(env, member, context, texts,
+                     [&](const jvalue* args) { return CallStaticBoolean(env, member, args); });
+}
+
+}  // namespace vandrel

@@ -1,0 +1,4 @@
+package android.content;
+
+/** A context without getPackageName. */
+public class Context {}
