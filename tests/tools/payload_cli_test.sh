@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# Runs vandrel-payload as a user would and checks standard output, standard
+# error and the exit status of each case.
+#   payload_cli_test.sh [EMULATOR ARGS...] TOOL
+# (the words before TOOL run it, e.g. qemu-aarch64 in a cross build).
+# The sealed texts below were made with OpenSSL:
+#   printf '{"a":1}' | openssl enc -aes-128-cbc -K <hex of the key> -iv <hex of its reverse> | xxd -p
+set -u
+(($# >= 1)) || { echo "usage: $0 [EMULATOR...] TOOL" >&2; exit 2; }
+tool=("$@")
+[[ ${tool[-1]} == */* && ${tool[-1]} != /* ]] && tool[-1]=$PWD/${tool[-1]}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+key=0123456789abcdef          # key bytes; the iv is fedcba9876543210
+sealed_a1=9d5688b6f68336e76bd62aaf309ecfbb     # {"a":1}
+sealed_empty=3c492cedd954cc383f3d3ee93e728484  # the empty text
+sealed_abcd=ef933f7eb5e7ae23908f0cedca8fb483   # ab, a line feed, cd
+sealed_a1_key15nl=cc4daff51e8309e9491c87c124ebf95c  # {"a":1} under 0123456789abcde and a line feed
+printf '%s\n' "$key" > key.txt
+printf '%s' "$key" > key-no-newline.txt
+printf '%s\r\n' "$key" > key-crlf.txt
+printf '%sLATER-BYTES-ARE-IGNORED\n' "$key" > key-long.txt
+printf 'fedcba9876543210\n' > wrong-key.txt
+printf '0123456789abcde\n' > key-15.txt          # 15 bytes and the newline
+printf '0123456789abcde\n\n' > key-15-nl.txt     # the second newline is byte 16
+printf '0123456789\0abcdef\n' > key-zero.txt
+printf '{"a":1}' > a1.json
+
+passed=0
+failed=0
+status=0
+
+# run STDIN ARGS...: runs the tool with the file STDIN (or /dev/null) as its
+# standard input; leaves out.bin, err.txt and $status.
+run() {
+  local input=$1
+  shift
+  "${tool[@]}" "$@" < "$input" > out.bin 2> err.txt
+  status=$?
+}
+
+fail() {
+  echo "FAIL $1: $2"
+  echo "  status $status; stdout: $(head -c 300 out.bin | od -An -c | head -3)"
+  echo "  stderr: $(head -c 600 err.txt)"
+  failed=$((failed + 1))
+}
+
+pass() { passed=$((passed + 1)); }
+
+# expect_ok NAME EXPECTED-STDOUT STDIN ARGS...: status 0, exactly that
+# output, nothing on standard error.
+expect_ok() {
+  local name=$1 expected=$2 input=$3
+  shift 3
+  run "$input" "$@"
+  printf '%s' "$expected" > expected.bin
+  if ((status != 0)); then fail "$name" "status $status, wanted 0"
+  elif ! cmp -s out.bin expected.bin; then fail "$name" "stdout differs from $(od -An -c expected.bin | head -2)"
+  elif [[ -s err.txt ]]; then fail "$name" "stderr not empty"
+  else pass
+  fi
+}
+
+# expect_error NAME STATUS STDERR-PATTERN STDIN ARGS...: that status, an
+# empty standard output, and a message matching the pattern (grep -E -i).
+expect_error() {
+  local name=$1 wanted=$2 pattern=$3 input=$4
+  shift 4
+  run "$input" "$@"
+  if ((status != wanted)); then fail "$name" "status $status, wanted $wanted"
+  elif [[ -s out.bin ]]; then fail "$name" "stdout not empty"
+  elif ! grep -E -i -q -- "$pattern" err.txt; then fail "$name" "stderr does not match /$pattern/"
+  else pass
+  fi
+}
+
+# input FORMAT ARGS...: a new file holding printf FORMAT ARGS...; prints its name.
+input() {
+  local file
+  file=$(mktemp -p . input.XXXXXX)
+  printf "$@" > "$file"
+  echo "$file"
+}
+nl=$'\n'
+unset VANDREL_KEY
+
+# --- help and version ---
+run /dev/null --help
+if ((status == 0)) && grep -q 'Exit status' out.bin && grep -q 'Examples' out.bin &&
+   grep -q 'vandrel-payload open --envelope' out.bin && ! grep -q . err.txt; then pass
+else fail "help" "wanted the usage, the exit status table and examples on stdout"; fi
+for code in 0 1 2 3 4 5 6 7 8; do
+  grep -Eq "^  $code  " out.bin || fail "help lists exit status $code" "missing"
+done
+run /dev/null --version
+if ((status == 0)) && grep -Eq '^vandrel-payload [0-9]+\.[0-9]+\.[0-9]+$' out.bin; then pass
+else fail "version" "wanted 'vandrel-payload X.Y.Z'"; fi
+
+# --- sealing: known texts, every way of passing the key and the text ---
+expect_ok "seal from stdin, key file"            "$sealed_a1$nl"    a1.json seal --key-file key.txt
+expect_ok "seal from a file argument"            "$sealed_a1$nl"    /dev/null seal --key-file key.txt a1.json
+expect_ok "seal, '-' is standard input"          "$sealed_a1$nl"    a1.json seal --key-file=key.txt -
+expect_ok "seal, options after the file"         "$sealed_a1$nl"    /dev/null seal a1.json --key-file key.txt
+expect_ok "seal, key file without a newline"     "$sealed_a1$nl"    a1.json seal --key-file key-no-newline.txt
+expect_ok "seal, key file with CR LF"            "$sealed_a1$nl"    a1.json seal --key-file key-crlf.txt
+expect_ok "seal, bytes after 16 are ignored"     "$sealed_a1$nl"    a1.json seal --key-file key-long.txt
+expect_ok "seal the empty text"                  "$sealed_empty$nl" /dev/null seal --key-file key.txt
+expect_ok "seal keeps a line feed"               "$sealed_abcd$nl"  "$(input 'ab\ncd')" seal --key-file key.txt
+expect_ok "seal --envelope"                      "{\"p\":\"$sealed_a1\"}$nl" a1.json seal --envelope --key-file key.txt
+VANDREL_KEY=$key expect_ok "seal, key from VANDREL_KEY" "$sealed_a1$nl" a1.json seal
+VANDREL_KEY=fedcba9876543210 expect_ok "seal, --key-file wins over VANDREL_KEY" \
+  "$sealed_a1$nl" a1.json seal --key-file key.txt
+
+# --- opening ---
+expect_ok "open from stdin"                 '{"a":1}' "$(input '%s' "$sealed_a1")" open --key-file key.txt
+expect_ok "open a file argument"            '{"a":1}' /dev/null open --key-file key.txt "$(input '%s\n' "$sealed_a1")"
+expect_ok "open upper-case hex"             '{"a":1}' "$(input '%s' "${sealed_a1^^}")" open --key-file key.txt
+expect_ok "open ignores surrounding blanks" '{"a":1}' "$(input ' \t%s\r\n\n' "$sealed_a1")" open --key-file key.txt
+expect_ok "open the empty text"             ''        "$(input '%s' "$sealed_empty")" open --key-file key.txt
+expect_ok "open keeps a line feed"          "ab${nl}cd" "$(input '%s' "$sealed_abcd")" open --key-file key.txt
+VANDREL_KEY=$key expect_ok "open, key from VANDREL_KEY" '{"a":1}' "$(input '%s' "$sealed_a1")" open
+expect_ok "open --envelope, other members ignored" '{"a":1}' \
+  "$(input '{ "t": 1, "p": "%s", "z": [1] }\n' "$sealed_a1")" open --envelope --key-file key.txt
+
+# --- round trips: padding is removed exactly, whatever the last bytes are ---
+# roundtrip NAME FORMAT ARGS...: seals printf FORMAT ARGS... and opens it.
+roundtrip() {
+  local name=$1
+  shift
+  printf "$@" > plain.bin
+  "${tool[@]}" seal --key-file key.txt plain.bin > sealed.txt 2> err.txt &&
+    "${tool[@]}" open --key-file key.txt sealed.txt > opened.bin 2>> err.txt
+  status=$?
+  : > out.bin
+  if ((status != 0)); then fail "round trip: $name" "status $status"
+  elif ! cmp -s plain.bin opened.bin; then fail "round trip: $name" "opened text differs"
+  elif (( $(tr -d '\n' < sealed.txt | wc -c) != 32 * ($(wc -c < plain.bin) / 16 + 1) )); then
+    fail "round trip: $name" "sealed length is not 32 * (len / 16 + 1)"
+  elif grep -q '[^0-9a-f]' <(tr -d '\n' < sealed.txt); then fail "round trip: $name" "not lower-case hex"
+  else pass
+  fi
+}
+roundtrip "15 bytes"                    '0123456789abcde'
+roundtrip "16 bytes"                    '0123456789abcdef'
+roundtrip "17 bytes"                    '0123456789abcdefg'
+roundtrip "ends with control bytes"     'tab\there\x01\x02\x10'
+roundtrip "a block that looks like padding" '\x10%.0s' {1..16}
+roundtrip "ends with what looks like padding" 'abc\x02\x02'
+roundtrip "UTF-8"                       '\xe4\xb8\xad\xe6\x96\x87 \xc3\xa9'
+roundtrip "a final newline"             '{"a":1}\n'
+roundtrip "several blocks"              '%080d' 7
+
+# --- the key ---
+expect_error "no key"                    2 'no key.*--key-file.*VANDREL_KEY' a1.json seal
+expect_error "key option refused"        2 'process list'                   a1.json seal --key "$key"
+expect_error "key= option refused"       2 'process list'                   a1.json open --key="$key"
+expect_error "-k option refused"         2 'process list'                   a1.json seal -k "$key"
+expect_error "short key file"            3 '15 bytes.*16'                   a1.json seal --key-file key-15.txt
+VANDREL_KEY=short expect_error "short VANDREL_KEY" 3 'VANDREL_KEY.*5 bytes' a1.json open
+VANDREL_KEY= expect_error "empty VANDREL_KEY" 3 '0 bytes'                   a1.json seal
+expect_error "key file: zero byte"       3 'zero byte'                      a1.json seal --key-file key-zero.txt
+expect_error "missing key file"          1 'cannot open key file'           a1.json seal --key-file no-such-file
+expect_error "key file is a folder"      1 'cannot read key file'           a1.json seal --key-file .
+# Only one newline is dropped: the second one of key-15-nl.txt is byte 16.
+expect_ok "key file: only one newline dropped" "$sealed_a1_key15nl$nl" a1.json seal --key-file key-15-nl.txt
+
+# --- usage ---
+expect_error "no command"                2 'no command'        /dev/null
+expect_error "no command, only options"  2 'no command'        /dev/null --key-file key.txt
+expect_error "unknown command"           2 "unknown command 'close'" /dev/null close
+expect_error "unknown option"            2 'unknown option --raw' a1.json seal --raw --key-file key.txt
+expect_error "key file name missing"     2 '--key-file needs'  a1.json seal --key-file
+expect_error "two input files"           2 'more than one input' /dev/null seal --key-file key.txt a1.json a1.json
+expect_error "missing input file"        1 'cannot open text no-such-file' /dev/null seal --key-file key.txt no-such-file
+
+# --- sealing refuses what the library cannot carry ---
+expect_error "seal: zero byte in text"   8 'zero byte at byte 2' "$(input 'ab\0cd')" seal --key-file key.txt
+
+# --- opening: texts that do not open cleanly, each with its status ---
+expect_error "open: empty input"         4 'not hex.*empty'        /dev/null open --key-file key.txt
+expect_error "open: blanks only"         4 'not hex.*empty'        "$(input ' \n')" open --key-file key.txt
+expect_error "open: a 'g'"               4 "character 3 \('g'\)"   "$(input '9dg688b6f68336e76bd62aaf309ecfbb')" open --key-file key.txt
+expect_error "open: blank inside"        4 "character 17 \(' '\)"  "$(input '9d5688b6f68336e7 6bd62aaf309ecfbb')" open --key-file key.txt
+expect_error "open: zero byte inside"    4 'character 5 \(byte 0x00\)' "$(input '9d56\x0088b6f68336e76bd62aaf309ecfb')" open --key-file key.txt
+expect_error "open: odd length"          4 'odd number'            "$(input '%s0' "$sealed_a1")" open --key-file key.txt
+expect_error "open: half a block"        5 '8 bytes.*whole number of 16-byte blocks' "$(input '9d5688b6f68336e7')" open --key-file key.txt
+expect_error "open: a byte too many"     5 '17 bytes'              "$(input '%s00' "$sealed_a1")" open --key-file key.txt
+expect_error "open: a byte too few"      5 '15 bytes'              "$(input '%s' "${sealed_a1:0:30}")" open --key-file key.txt
+expect_error "open: wrong key"           6 'padding is not valid.*key is wrong' "$(input '%s' "$sealed_a1")" open --key-file wrong-key.txt
+expect_error "open: short key"           3 '15 bytes'              "$(input '%s' "$sealed_a1")" open --key-file key-15.txt
+
+# --- envelopes ---
+expect_error "envelope: not JSON"        7 'not valid JSON'        "$(input '%s' "$sealed_a1")" open --envelope --key-file key.txt
+expect_error "envelope: text after it"   7 'not valid JSON'        "$(input '{"p":"%s"} {}' "$sealed_a1")" open --envelope --key-file key.txt
+expect_error "envelope: an array"        7 'not a JSON object'     "$(input '["%s"]' "$sealed_a1")" open --envelope --key-file key.txt
+expect_error "envelope: no p"            7 'no member "p"'         "$(input '{"q":"%s"}' "$sealed_a1")" open --envelope --key-file key.txt
+expect_error "envelope: p not a string"  7 '"p" is not a string'   "$(input '{"p":12}')" open --envelope --key-file key.txt
+expect_error "envelope: p not hex"       4 'not hex'               "$(input '{"p":"xyz0"}')" open --envelope --key-file key.txt
+expect_error "envelope: wrong key"       6 'key is wrong'          "$(input '{"p":"%s"}' "$sealed_a1")" open --envelope --key-file wrong-key.txt
+
+echo "$passed passed, $failed failed"
+((failed == 0))
