@@ -35,10 +35,11 @@ void Send(JNIEnv* env, const LogMethod& method, const std::string& message) {
     __android_log_print(ANDROID_LOG_ERROR, vandrel::kLogTag, "Logger clz is null");
     return;
   }
+  // A logger without this method drops the line: the system log carries only
+  // the fixed line about a missing class.
   const jmethodID id = env->GetStaticMethodID(logger.get(), method.name, method.signature);
   if (id == nullptr) {
     vandrel::ClearPendingException(env);
-    __android_log_print(ANDROID_LOG_ERROR, vandrel::kLogTag, "Logger.%s not found", method.name);
     return;
   }
 

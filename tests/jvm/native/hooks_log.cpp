@@ -22,6 +22,21 @@ void EBytes(JNIEnv* env, jclass, jbyteArray message) {
   Logger::E(env, bytes);
 }
 
+// Logs while the caller's own Java exception is pending; the exception must
+// reach Java unchanged and no JNI call may run while it is pending.
+void EWhilePending(JNIEnv* env, jclass, jstring message) {
+  const std::string text = Text(env, message);
+  vandrel::LocalRef<jclass> failure(env, env->FindClass("java/lang/IllegalStateException"));
+  env->ThrowNew(failure.get(), "pending before logging");
+  Logger::E(env, text);
+}
+
+// Many lines within one native call: each must give back its local references.
+void ERepeatedly(JNIEnv* env, jclass, jstring message, jint times) {
+  const std::string text = Text(env, message);
+  for (jint i = 0; i < times; ++i) Logger::E(env, text);
+}
+
 jboolean IsDebug(JNIEnv*, jclass) { return Logger::is_debug.load() ? JNI_TRUE : JNI_FALSE; }
 void SetDebug(JNIEnv*, jclass, jboolean on) { Logger::is_debug.store(on == JNI_TRUE); }
 
@@ -33,6 +48,8 @@ const hooks::HookTable kLogHooks{
         hooks::Row("e", "(Ljava/lang/String;)V", E),
         hooks::Row("logHandler", "(Ljava/lang/String;)V", LogHandler),
         hooks::Row("eBytes", "([B)V", EBytes),
+        hooks::Row("eWhilePending", "(Ljava/lang/String;)V", EWhilePending),
+        hooks::Row("eRepeatedly", "(Ljava/lang/String;I)V", ERepeatedly),
         hooks::Row("isDebug", "()Z", IsDebug),
         hooks::Row("setDebug", "(Z)V", SetDebug),
     }};

@@ -15,6 +15,12 @@ public final class LogHooks {
   /** Logger::E with the message given as raw bytes (to pass a zero byte). */
   public static native void eBytes(byte[] message);
 
+  /** Logger::E while a Java IllegalStateException is pending in the native. */
+  public static native void eWhilePending(String message);
+
+  /** Logger::E {@code times} times within one native call. */
+  public static native void eRepeatedly(String message, int times);
+
   public static native boolean isDebug();
 
   public static native void setDebug(boolean on);

@@ -7,10 +7,10 @@ public final class AesUtils {
   private AesUtils() {}
 
   public static String encrypt(String first, String second) {
-    return (String) Host.call("AesUtils", "encrypt", first, second);
+    return (String) Host.call("AesUtils", "encrypt", "AesUtils.encrypt", first, second);
   }
 
   public static String decrypt(String first, String second) {
-    return (String) Host.call("AesUtils", "decrypt", first, second);
+    return (String) Host.call("AesUtils", "decrypt", "AesUtils.decrypt", first, second);
   }
 }
