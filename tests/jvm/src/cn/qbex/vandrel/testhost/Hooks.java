@@ -10,7 +10,11 @@ public final class Hooks {
 
   private Hooks() {}
 
-  static synchronized void load() {
+  /**
+   * Loads the hooks. When Driver.load has not loaded libvandrel.so first, it
+   * comes in as their dependency and its load hook does not run.
+   */
+  public static synchronized void load() {
     if (!loaded) {
       System.loadLibrary("vandrel_hooks");
       loaded = true;
