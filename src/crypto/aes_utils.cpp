@@ -19,7 +19,7 @@
 #endif
 
 #include "codec/hex_core.h"
-#include "crypto/aes.h"
+#include "crypto/aes_core.h"
 
 namespace {
 
@@ -123,10 +123,7 @@ char* AesUtils::Encrypt(const char* text, const unsigned char* key) {
   if (text == nullptr || !HoldsBytes(key, kKeySize)) return NewEmptyText();
   const size_t length = std::strlen(text);
   const size_t padded = PaddedLength(length);
-  if (padded > std::numeric_limits<uint32_t>::max() ||
-      padded > (std::numeric_limits<size_t>::max() - 1) / 2) {
-    return nullptr;  // beyond what one cipher call takes
-  }
+  if (padded > (std::numeric_limits<size_t>::max() - 1) / 2) return nullptr;
   // One buffer: the padded text is built and encrypted in its second half,
   // then hex-encoded over the whole of it.
   auto* sealed = static_cast<char*>(std::malloc(2 * padded + 1));
@@ -135,7 +132,7 @@ char* AesUtils::Encrypt(const char* text, const unsigned char* key) {
   WritePadded(block, text, length, padded);
   uint8_t iv[kBlockSize];
   ReverseInto(key, kKeySize, iv);
-  AES_CBC_encrypt_buffer(block, block, static_cast<uint32_t>(padded), key, iv);
+  vandrel::aes::CbcEncryptOnce(key, iv, block, block, padded);
   vandrel::HexEncodeTo(block, padded, sealed);
   sealed[2 * padded] = '\0';
   return sealed;
@@ -149,23 +146,17 @@ char* AesUtils::Decrypt(const char* hex, const unsigned char* key) {
   // Bytes after the last whole block are ignored, but must still be hex.
   const size_t used = 2 * whole;
   if (whole == 0 || !vandrel::IsHexText(hex + used, digits - used)) return NewEmptyText();
-  if (whole > std::numeric_limits<uint32_t>::max()) return nullptr;
 
-  auto* cipher = static_cast<uint8_t*>(std::malloc(whole));
-  if (cipher == nullptr) return nullptr;
-  if (!vandrel::HexDecodeTo(hex, whole, cipher)) {
-    std::free(cipher);
-    return NewEmptyText();
-  }
+  // One buffer: the ciphertext is decoded into it and decrypted in place.
   auto* plain = static_cast<unsigned char*>(std::malloc(whole + 1));
-  if (plain == nullptr) {
-    std::free(cipher);
-    return nullptr;
+  if (plain == nullptr) return nullptr;
+  if (!vandrel::HexDecodeTo(hex, whole, plain)) {
+    plain[0] = 0;
+    return reinterpret_cast<char*>(plain);
   }
   uint8_t iv[kBlockSize];
   ReverseInto(key, kKeySize, iv);
-  AES_CBC_decrypt_buffer(plain, cipher, static_cast<uint32_t>(whole), key, iv);
-  std::free(cipher);
+  vandrel::aes::CbcDecryptOnce(key, iv, plain, plain, whole);
   plain[whole] = 0;
   StripPadding(plain, whole);
   return reinterpret_cast<char*>(plain);
