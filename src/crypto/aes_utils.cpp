@@ -28,8 +28,8 @@ constexpr size_t kKeySize = 16;
 constexpr size_t kKeyChars = 16;
 constexpr char kKeyAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 constexpr unsigned kAlphabetSize = sizeof kKeyAlphabet - 1;
-// The largest multiple of the alphabet size that a byte can reach: bytes
-// from here up are drawn again so that every character is equally likely.
+// 256 rounded down to a multiple of the alphabet size (252): bytes from here
+// up are drawn again, so that every character is equally likely.
 constexpr unsigned kDrawLimit = 256 / kAlphabetSize * kAlphabetSize;
 
 char* NewEmptyText() {
