@@ -1,0 +1,193 @@
+// The C++ steps of sealing a request and opening a response, on the request
+// texts of JobBench, without the JVM: where invokeJob's time goes.
+//
+//   job_parse/ours       ToolKit::ToJsonObject of the request text
+//   job_common/ours      CommMap::Snapshot (the sixteen members) set as "common"
+//   job_write/ours       ToolKit::ToJsonString of the request with "common"
+//   job_write/reused     the same text from one StreamWriter kept across calls
+//   job_seal/ours        AesUtils::Encrypt of the compact text
+//   job_open/ours        AesUtils::Decrypt of the sealed text
+//   job_invoke/ours      all of invokeJob's C++ steps: parse, "common", write,
+//                        the debug line's text, seal (no JNI)
+// Throughput counts the request text's bytes (the sealed text's for open).
+#include <benchmark/benchmark.h>
+#include <json/json.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+#include "bench_support.h"
+#include "common/comm_map.h"
+#include "crypto/aes_utils.h"
+#include "host/tool_kit.h"
+#include "request_text.h"
+#include "summary.h"
+
+namespace bench {
+namespace {
+
+constexpr int64_t kSizes[] = {256, 4096, 65536};
+constexpr unsigned char kKey[] = "0123456789abcdefXYZ";
+
+// The sixteen members the start-up profile collects, with the stand-in
+// host's answers.
+void FillCommonMap() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const std::lock_guard<std::mutex> lock(CommMap::Mutex());
+    CommMap& map = *CommMap::GetInstance();
+    map["gcp_code"] = "gcp-100";
+    map["game_code"] = "game-200";
+    map["game_name"] = "Demo Game";
+    map["package_name"] = "cn.qbex.demo";
+    map["server_version"] = "5.0.2";
+    map["client_version"] = "5.0.2.13";
+    map["game_version"] = "2.3.1";
+    map["simulator"] = 0;
+    map["aid"] = "";
+    map["android_id"] = "a1b2c3d4e5f60718";
+    map["network"] = 4;
+    map["os"] = 1;
+    map["os_version"] = "13";
+    map["mobile_model"] = "Pixel 7";
+    map["mobile_mfrs"] = "Google";
+    map["mobile_brand"] = "google";
+  });
+}
+
+Json::Value WithCommon(const std::string& request) {
+  Json::Value value = ToolKit::ToJsonObject(request);
+  value["common"] = CommMap::GetInstance()->Snapshot();
+  return value;
+}
+
+using HeapText = std::unique_ptr<char, decltype(&std::free)>;
+
+void Finish(benchmark::State& state, std::size_t n) {
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(n));
+}
+
+std::string Request(const benchmark::State& state) {
+  FillCommonMap();
+  return RequestText(static_cast<std::size_t>(state.range(0)));
+}
+
+void Parse(benchmark::State& state) {
+  const std::string request = Request(state);
+  for (auto _ : state) benchmark::DoNotOptimize(ToolKit::ToJsonObject(request));
+  Finish(state, request.size());
+}
+
+void Common(benchmark::State& state) {
+  const std::string request = Request(state);
+  const Json::Value parsed = ToolKit::ToJsonObject(request);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Json::Value value = parsed;
+    state.ResumeTiming();
+    value["common"] = CommMap::GetInstance()->Snapshot();
+    benchmark::DoNotOptimize(value);
+  }
+  Finish(state, request.size());
+}
+
+void Write(benchmark::State& state) {
+  const std::string request = Request(state);
+  const Json::Value value = WithCommon(request);
+  for (auto _ : state) benchmark::DoNotOptimize(ToolKit::ToJsonString(value));
+  Finish(state, request.size());
+}
+
+void WriteReused(benchmark::State& state) {
+  const std::string request = Request(state);
+  const Json::Value value = WithCommon(request);
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["commentStyle"] = "None";
+  const std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
+  if (ToolKit::ToJsonString(value) != [&] {
+        std::ostringstream out;
+        writer->write(value, &out);
+        return out.str();
+      }()) {
+    state.SkipWithError("the reused writer's text differs from ToJsonString's");
+    return;
+  }
+  for (auto _ : state) {
+    std::ostringstream out;
+    writer->write(value, &out);
+    benchmark::DoNotOptimize(out.str());
+  }
+  Finish(state, request.size());
+}
+
+void Seal(benchmark::State& state) {
+  const std::string request = Request(state);
+  const std::string json = ToolKit::ToJsonString(WithCommon(request));
+  for (auto _ : state) {
+    HeapText sealed(AesUtils::Encrypt(json.c_str(), kKey), &std::free);
+    benchmark::DoNotOptimize(sealed.get());
+  }
+  Finish(state, request.size());
+}
+
+void Open(benchmark::State& state) {
+  const std::string request = Request(state);
+  const std::string json = ToolKit::ToJsonString(WithCommon(request));
+  const HeapText sealed(AesUtils::Encrypt(json.c_str(), kKey), &std::free);
+  {
+    const HeapText plain(AesUtils::Decrypt(sealed.get(), kKey), &std::free);
+    if (!plain || json != plain.get()) {
+      state.SkipWithError("opening the sealed text does not give the text back");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    HeapText plain(AesUtils::Decrypt(sealed.get(), kKey), &std::free);
+    benchmark::DoNotOptimize(plain.get());
+  }
+  Finish(state, std::strlen(sealed.get()));
+}
+
+// invokeJob between taking the request's bytes and making the Java string.
+void Invoke(benchmark::State& state) {
+  const std::string request = Request(state);
+  for (auto _ : state) {
+    Json::Value value = ToolKit::ToJsonObject(request);
+    value["common"] = CommMap::GetInstance()->Snapshot();
+    const std::string json = ToolKit::ToJsonString(value);
+    std::string line = "请求参数 : " + json;  // built whether or not debug is on
+    benchmark::DoNotOptimize(line);
+    HeapText sealed(AesUtils::Encrypt(json.c_str(), kKey), &std::free);
+    benchmark::DoNotOptimize(sealed.get());
+  }
+  Finish(state, request.size());
+}
+
+void Register(const char* name, void (*fn)(benchmark::State&)) {
+  benchmark::RegisterBenchmark(name, fn)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2]);
+}
+
+}  // namespace
+
+void RegisterPayload() {
+  Register("job_parse/ours", Parse);
+  Register("job_common/ours", Common);
+  Register("job_write/ours", Write);
+  Register("job_write/reused", WriteReused);
+  Register("job_seal/ours", Seal);
+  Register("job_open/ours", Open);
+  Register("job_invoke/ours", Invoke);
+  for (const char* group : {"job_parse", "job_common", "job_write", "job_seal", "job_open",
+                            "job_invoke"}) {
+    AddSolo({group, "ours"});
+  }
+  AddSolo({"job_write", "reused"});
+  AddPair({"job_write", "reused", "ours"});
+}
+
+}  // namespace bench

@@ -1,0 +1,36 @@
+// The request texts of the job benchmarks, made the same way as JobBench's
+// (bench/jvm/.../JobBench.java, Requests): an order with as many items as
+// reach the wanted size.
+#ifndef VANDREL_BENCH_REQUEST_TEXT_H
+#define VANDREL_BENCH_REQUEST_TEXT_H
+
+#include <cstddef>
+#include <string>
+
+namespace bench {
+
+inline std::string Item(std::size_t i) {
+  const std::string n = std::to_string(i);
+  return "{\"id\":" + n + ",\"sku\":\"sku-" + n + "\",\"name\":\"gem pack " + n +
+         "\",\"price\":" + std::to_string(600 + i * 7 % 1000) + ",\"count\":" +
+         std::to_string(1 + i % 5) + ",\"tags\":[\"event\",\"bundle\"]}";
+}
+
+// A JSON object of about `size` bytes (within one item of it).
+inline std::string RequestText(std::size_t size) {
+  std::string text =
+      "{\"action\":\"pay.order\",\"uid\":10086,\"role\":\"knight-42\",\"server\":7,"
+      "\"ts\":1734567890,\"session\":\"9f2c4e6a8b0d1f3e5a7c9e1b3d5f7a9c\",\"items\":[";
+  for (std::size_t i = 0;; ++i) {
+    const std::string item = Item(i);
+    if (i > 0 && text.size() + item.size() + 3 > size) break;
+    if (i > 0) text += ',';
+    text += item;
+  }
+  text += "]}";
+  return text;
+}
+
+}  // namespace bench
+
+#endif  // VANDREL_BENCH_REQUEST_TEXT_H

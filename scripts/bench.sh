@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Builds the benchmark suite (Release) and runs both benchmarks:
+#   1. vandrel_bench: our AES-128, MD5 and hex code side by side with
+#      OpenSSL's libcrypto, plus the C++ steps of sealing a request;
+#   2. vandrel_bench again, AES only, with OpenSSL's AES-NI masked
+#      (OPENSSL_ia32cap, read when libcrypto loads, hence a process of its
+#      own) against our portable back end (VANDREL_AES_BACKEND=portable);
+#   3. JobBench: invokeJob and parseJob through JNI against the pure-Java
+#      path (org.json, javax.crypto, hex) in the same JVM.
+#
+#   scripts/bench.sh [--quick]
+#
+# --quick: one short repetition each, for a smoke run; figures for the docs
+# come from a full run. Environment: VANDREL_BENCH_BUILD (build folder,
+# default build-bench), VANDREL_BENCH_CPUS (a CPU list for taskset, e.g. 2,
+# to pin every run). The summaries and the machine's description are left in
+# <build>/bench-results/ and printed at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+quick=0
+case "${1:-}" in
+  "") ;;
+  --quick) quick=1 ;;
+  *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
+esac
+
+packages=(build-essential cmake ninja-build pkg-config libjsoncpp-dev openjdk-17-jdk-headless
+          libbenchmark-dev libssl-dev libandroid-json-java)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+if ((${#missing[@]} > 0)); then
+  echo "bench: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build=${VANDREL_BENCH_BUILD:-build-bench}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANDREL_BUILD_BENCH=ON \
+  -DVANDREL_BUILD_TESTS=OFF -DVANDREL_BUILD_TOOLS=OFF >/dev/null
+cmake --build "$build" --target vandrel_bench vandrel_job_bench
+
+results="$build/bench-results"
+mkdir -p "$results"
+pin=()
+if [[ -n "${VANDREL_BENCH_CPUS:-}" ]]; then
+  pin=(taskset -c "$VANDREL_BENCH_CPUS")
+fi
+
+if ((quick)); then
+  gbench=(--benchmark_min_time=0.02)
+  jobbench=(--quick)
+else
+  gbench=(--benchmark_min_time=0.2 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+  jobbench=()
+fi
+
+{
+  echo "CPU: $(lscpu | sed -n 's/^Model name: *//p' | head -n1)," \
+       "$(nproc) logical CPUs ($(lscpu | sed -n 's/^Core(s) per socket: *//p' | head -n1) cores per socket)"
+  echo "OS: $(. /etc/os-release && echo "$PRETTY_NAME"), Linux $(uname -r)"
+  echo "C++: $(c++ --version | head -n1)"
+  echo "Java: $(java -version 2>&1 | head -n1)"
+  echo "OpenSSL: $(openssl version)"
+  echo "jsoncpp: $(dpkg-query -W -f='${Version}' libjsoncpp-dev 2>/dev/null)," \
+       "Google Benchmark: $(dpkg-query -W -f='${Version}' libbenchmark-dev 2>/dev/null)"
+  echo "Build: Release (-O3), $(grep -m1 '^CMAKE_CXX_COMPILER:' "$build/CMakeCache.txt" | cut -d= -f2)"
+} > "$results/machine.txt"
+
+bench="$build/bench/vandrel_bench"
+echo "=== vandrel_bench: ours and OpenSSL"
+"${pin[@]}" "$bench" "${gbench[@]}" --summary_out="$results/crypto.md"
+
+echo "=== vandrel_bench: AES without AES-NI (OpenSSL masked, our portable back end)"
+OPENSSL_ia32cap="~0x200000200000000" VANDREL_AES_BACKEND=portable \
+  "${pin[@]}" "$bench" "${gbench[@]}" --benchmark_filter='^aes_' \
+  --summary_out="$results/crypto-noaesni.md"
+
+echo "=== JobBench: job natives and the pure-Java path"
+mapfile -t java_command < "$build/bench/job_bench.args"
+"${pin[@]}" "${java_command[@]}" "${jobbench[@]}" --summary_out="$results/jobs.md"
+
+echo
+echo "=== machine"
+cat "$results/machine.txt"
+for part in crypto crypto-noaesni jobs; do
+  echo
+  echo "=== $part"
+  cat "$results/$part.md"
+done
