@@ -1,0 +1,60 @@
+// The seam between the AES-128 core and its back ends.
+//
+// A back end is a table of plain functions over an expanded key in its own
+// layout. Each variant lives in a file of its own (aes_ct64.cpp,
+// aes_x86ni.cpp, aes_armv8.cpp) and is chosen once, in aes_core.cpp.
+//
+// This header has no inline code on purpose: back-end files are built with
+// their own instruction-set flags, and must not emit copies of shared inline
+// functions that other files might end up using.
+#ifndef VANDREL_CRYPTO_AES_BACKEND_H
+#define VANDREL_CRYPTO_AES_BACKEND_H
+
+#include <cstddef>
+#include <cstdint>
+
+// Unrolls the next loop completely, so that its arrays of blocks stay in
+// registers (the library is built at -O2, which does not always do so).
+#define VANDREL_UNROLL _Pragma("GCC unroll 16")
+
+namespace vandrel::aes {
+
+// An expanded AES-128 key in the layout of the back end that made it: room
+// for the largest one (two sets, for encryption and decryption, of eleven
+// bitsliced round keys of 64 bytes). All zero bytes mean all-zero round keys
+// in every layout.
+struct alignas(16) Schedule {
+  uint64_t words[176];
+};
+
+// Blocks are 16 bytes. `in` and `out` are either the same buffer or do not
+// overlap at all.
+struct Backend {
+  const char* name;
+  // FIPS-197 KeyExpansion of a 16-byte key.
+  void (*expand_key)(Schedule& schedule, const uint8_t* key);
+  void (*encrypt_block)(const Schedule& schedule, const uint8_t* in, uint8_t* out);
+  void (*decrypt_block)(const Schedule& schedule, const uint8_t* in, uint8_t* out);
+  // CBC over `blocks` whole blocks; `iv` ends as the last ciphertext block.
+  void (*cbc_encrypt)(const Schedule& schedule, uint8_t* iv, const uint8_t* in, uint8_t* out,
+                      std::size_t blocks);
+  void (*cbc_decrypt)(const Schedule& schedule, uint8_t* iv, const uint8_t* in, uint8_t* out,
+                      std::size_t blocks);
+  // CTR over `length` bytes with a 128-bit big-endian counter that wraps;
+  // `counter` ends advanced once per block begun (a final partial block uses
+  // the first bytes of its keystream block).
+  void (*ctr_xcrypt)(const Schedule& schedule, uint8_t* counter, const uint8_t* in, uint8_t* out,
+                     std::size_t length);
+};
+
+// Bitsliced and constant-time; usable everywhere.
+const Backend& PortableBackend();
+// AES-NI; null unless built for x86 and the CPU has AES-NI and SSSE3.
+const Backend* AesNiBackend();
+// ARMv8 Cryptography Extensions; null unless built for ARM with them and the
+// CPU reports its AES instructions.
+const Backend* Armv8Backend();
+
+}  // namespace vandrel::aes
+
+#endif  // VANDREL_CRYPTO_AES_BACKEND_H

@@ -1,0 +1,625 @@
+// Portable AES-128, bitsliced and fixsliced over 64-bit words: constant time
+// on every CPU (no look-up indexed by secret data, no branch on secret
+// data), at a fraction of the speed of the hardware back ends. One pass
+// carries four blocks in 64-bit words, or eight in pairs of them where the
+// compiler has 128-bit vectors; CBC decryption and CTR fill every lane,
+// while CBC encryption, chained block to block, fills one lane of four.
+//
+// Layout: eight planes q[0..7]; plane b holds bit b of every byte. Byte (row
+// r, column c) of block k sits at bit 16r + 4c + k of a 64-bit word, so a
+// row is a 16-bit lane and a column a nibble of it.
+//
+// Fixslicing: the rounds skip ShiftRows and let the rows drift instead.
+// After ShiftRows has been skipped j times (mod 4), row r is stored with
+// its columns rotated by j r; MixColumns then combines row r with row r + t
+// taken jt columns further on, which costs a rotation inside 16-bit lanes
+// beside the whole-word rotation by 16t. The round keys are stored drifted
+// the same way, and the last round puts the rows back (j = 2 there, a byte
+// swap inside two lanes).
+//
+// The S-box is Boyar and Peralta's circuit of 113 gates (32 AND, 81 XOR or
+// XNOR); the inverse S-box wraps it in the inverse affine map A^-1 of
+// InvSubBytes, since InvS(y) = A^-1(S(A^-1(y))).
+#include <cstring>
+
+#include "crypto/aes_backend.h"
+
+#define VANDREL_CT_INLINE inline __attribute__((always_inline))
+
+namespace vandrel::aes {
+namespace {
+
+using u64 = uint64_t;
+// Two 64-bit words side by side: SSE2 on x86-64, NEON on ARM, and plain
+// pairs of words elsewhere.
+using u64x2 = uint64_t __attribute__((vector_size(16)));
+
+// Schedule layout: round keys 0..10 for encryption at word 0, then round
+// keys 10..0 for decryption at word kDecryptKeys, eight planes each, every
+// one drifted as the round that uses it expects.
+constexpr int kDecryptKeys = 88;
+
+template <typename W>
+VANDREL_CT_INLINE W Splat(u64 x) {
+  return W{} + x;
+}
+
+template <int N, typename W>
+VANDREL_CT_INLINE W Rotr(W x) {
+  return (x >> N) | (x << (64 - N));
+}
+
+// ---- Conversion between blocks and planes (on 64-bit words) ----
+
+VANDREL_CT_INLINE uint32_t Load32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+VANDREL_CT_INLINE void Store32(uint8_t* p, uint32_t x) {
+  p[0] = static_cast<uint8_t>(x);
+  p[1] = static_cast<uint8_t>(x >> 8);
+  p[2] = static_cast<uint8_t>(x >> 16);
+  p[3] = static_cast<uint8_t>(x >> 24);
+}
+
+// Bytes 0..3 of x to bytes 0, 2, 4, 6.
+VANDREL_CT_INLINE u64 Spread(uint32_t x) {
+  u64 v = x;
+  v = (v | v << 16) & 0x0000FFFF0000FFFFull;
+  v = (v | v << 8) & 0x00FF00FF00FF00FFull;
+  return v;
+}
+
+// Bytes 0, 2, 4, 6 of v to bytes 0..3.
+VANDREL_CT_INLINE uint32_t Gather(u64 v) {
+  v &= 0x00FF00FF00FF00FFull;
+  v = (v | v >> 8) & 0x0000FFFF0000FFFFull;
+  v = (v | v >> 16) & 0x00000000FFFFFFFFull;
+  return static_cast<uint32_t>(v);
+}
+
+VANDREL_CT_INLINE void SwapBits(u64& a, u64& b, u64 mask, int shift) {
+  const u64 t = ((a >> shift) ^ b) & mask;
+  b ^= t;
+  a ^= t << shift;
+}
+
+// Transposes the 8x8 bit matrices at each byte position of w[0..7]: bit b
+// of byte j of w[m] trades places with bit m of byte j of w[b]. Its own
+// inverse.
+VANDREL_CT_INLINE void Transpose(u64* w) {
+  SwapBits(w[0], w[1], 0x5555555555555555ull, 1);
+  SwapBits(w[2], w[3], 0x5555555555555555ull, 1);
+  SwapBits(w[4], w[5], 0x5555555555555555ull, 1);
+  SwapBits(w[6], w[7], 0x5555555555555555ull, 1);
+  SwapBits(w[0], w[2], 0x3333333333333333ull, 2);
+  SwapBits(w[1], w[3], 0x3333333333333333ull, 2);
+  SwapBits(w[4], w[6], 0x3333333333333333ull, 2);
+  SwapBits(w[5], w[7], 0x3333333333333333ull, 2);
+  SwapBits(w[0], w[4], 0x0F0F0F0F0F0F0F0Full, 4);
+  SwapBits(w[1], w[5], 0x0F0F0F0F0F0F0F0Full, 4);
+  SwapBits(w[2], w[6], 0x0F0F0F0F0F0F0F0Full, 4);
+  SwapBits(w[3], w[7], 0x0F0F0F0F0F0F0F0Full, 4);
+}
+
+// Block k's column c (rows 0..3 as bytes 0..3) must reach bit 16r + 4c + k,
+// which is bit m = 4(c & 1) + k of byte j = 2r + (c >> 1) after Transpose:
+// so word m takes column c & 1 on its even bytes and column 2 + (c & 1) on
+// its odd ones.
+VANDREL_CT_INLINE void LoadColumns(u64* w, int k, const uint8_t* b) {
+  w[k] = Spread(Load32(b)) | Spread(Load32(b + 8)) << 8;
+  w[4 + k] = Spread(Load32(b + 4)) | Spread(Load32(b + 12)) << 8;
+}
+
+VANDREL_CT_INLINE void StoreColumns(const u64* w, int k, uint8_t* b) {
+  Store32(b, Gather(w[k]));
+  Store32(b + 8, Gather(w[k] >> 8));
+  Store32(b + 4, Gather(w[4 + k]));
+  Store32(b + 12, Gather(w[4 + k] >> 8));
+}
+
+// Four consecutive blocks to planes, and back.
+VANDREL_CT_INLINE void Load4(u64* q, const uint8_t* blocks) {
+  for (int k = 0; k < 4; ++k) LoadColumns(q, k, blocks + 16 * k);
+  Transpose(q);
+}
+
+VANDREL_CT_INLINE void Store4(uint8_t* blocks, const u64* q) {
+  u64 w[8];
+  std::memcpy(w, q, sizeof w);
+  Transpose(w);
+  for (int k = 0; k < 4; ++k) StoreColumns(w, k, blocks + 16 * k);
+}
+
+// One block in lane 0, the others zero.
+VANDREL_CT_INLINE void Load1(u64* q, const uint8_t* block) {
+  for (int i = 0; i < 8; ++i) q[i] = 0;
+  LoadColumns(q, 0, block);
+  Transpose(q);
+}
+
+VANDREL_CT_INLINE void Store1(uint8_t* block, const u64* q) {
+  u64 w[8];
+  std::memcpy(w, q, sizeof w);
+  Transpose(w);
+  StoreColumns(w, 0, block);
+}
+
+VANDREL_CT_INLINE void Load(u64* q, const uint8_t* blocks) { Load4(q, blocks); }
+VANDREL_CT_INLINE void Store(uint8_t* blocks, const u64* q) { Store4(blocks, q); }
+
+// Eight consecutive blocks: the first four in the low words.
+VANDREL_CT_INLINE void Load(u64x2* q, const uint8_t* blocks) {
+  u64 lo[8], hi[8];
+  Load4(lo, blocks);
+  Load4(hi, blocks + 64);
+  for (int b = 0; b < 8; ++b) q[b] = u64x2{lo[b], hi[b]};
+}
+
+VANDREL_CT_INLINE void Store(uint8_t* blocks, const u64x2* q) {
+  u64 lo[8], hi[8];
+  for (int b = 0; b < 8; ++b) {
+    lo[b] = q[b][0];
+    hi[b] = q[b][1];
+  }
+  Store4(blocks, lo);
+  Store4(blocks + 64, hi);
+}
+
+// ---- The round steps on planes ----
+
+// The forward S-box (Boyar and Peralta: a linear top, a shared inversion in
+// GF(2^4) in the middle, a linear bottom). U0 is the most significant input
+// bit, S0 the most significant output bit.
+template <typename W>
+VANDREL_CT_INLINE void SubBytes(W* q) {
+  const W u0 = q[7], u1 = q[6], u2 = q[5], u3 = q[4];
+  const W u4 = q[3], u5 = q[2], u6 = q[1], u7 = q[0];
+
+  const W t1 = u0 ^ u3;
+  const W t2 = u0 ^ u5;
+  const W t3 = u0 ^ u6;
+  const W t4 = u3 ^ u5;
+  const W t5 = u4 ^ u6;
+  const W t6 = t1 ^ t5;
+  const W t7 = u1 ^ u2;
+  const W t8 = u7 ^ t6;
+  const W t9 = u7 ^ t7;
+  const W t10 = t6 ^ t7;
+  const W t11 = u1 ^ u5;
+  const W t12 = u2 ^ u5;
+  const W t13 = t3 ^ t4;
+  const W t14 = t6 ^ t11;
+  const W t15 = t5 ^ t11;
+  const W t16 = t5 ^ t12;
+  const W t17 = t9 ^ t16;
+  const W t18 = u3 ^ u7;
+  const W t19 = t7 ^ t18;
+  const W t20 = t1 ^ t19;
+  const W t21 = u6 ^ u7;
+  const W t22 = t7 ^ t21;
+  const W t23 = t2 ^ t22;
+  const W t24 = t2 ^ t10;
+  const W t25 = t20 ^ t17;
+  const W t26 = t3 ^ t16;
+  const W t27 = t1 ^ t12;
+
+  const W m1 = t13 & t6;
+  const W m2 = t23 & t8;
+  const W m3 = t14 ^ m1;
+  const W m4 = t19 & u7;
+  const W m5 = m4 ^ m1;
+  const W m6 = t3 & t16;
+  const W m7 = t22 & t9;
+  const W m8 = t26 ^ m6;
+  const W m9 = t20 & t17;
+  const W m10 = m9 ^ m6;
+  const W m11 = t1 & t15;
+  const W m12 = t4 & t27;
+  const W m13 = m12 ^ m11;
+  const W m14 = t2 & t10;
+  const W m15 = m14 ^ m11;
+  const W m16 = m3 ^ m2;
+  const W m17 = m5 ^ t24;
+  const W m18 = m8 ^ m7;
+  const W m19 = m10 ^ m15;
+  const W m20 = m16 ^ m13;
+  const W m21 = m17 ^ m15;
+  const W m22 = m18 ^ m13;
+  const W m23 = m19 ^ t25;
+  const W m24 = m22 ^ m23;
+  const W m25 = m22 & m20;
+  const W m26 = m21 ^ m25;
+  const W m27 = m20 ^ m21;
+  const W m28 = m23 ^ m25;
+  const W m29 = m28 & m27;
+  const W m30 = m26 & m24;
+  const W m31 = m20 & m23;
+  const W m32 = m27 & m31;
+  const W m33 = m27 ^ m25;
+  const W m34 = m21 & m22;
+  const W m35 = m24 & m34;
+  const W m36 = m24 ^ m25;
+  const W m37 = m21 ^ m29;
+  const W m38 = m32 ^ m33;
+  const W m39 = m23 ^ m30;
+  const W m40 = m35 ^ m36;
+  const W m41 = m38 ^ m40;
+  const W m42 = m37 ^ m39;
+  const W m43 = m37 ^ m38;
+  const W m44 = m39 ^ m40;
+  const W m45 = m42 ^ m41;
+  const W m46 = m44 & t6;
+  const W m47 = m40 & t8;
+  const W m48 = m39 & u7;
+  const W m49 = m43 & t16;
+  const W m50 = m38 & t9;
+  const W m51 = m37 & t17;
+  const W m52 = m42 & t15;
+  const W m53 = m45 & t27;
+  const W m54 = m41 & t10;
+  const W m55 = m44 & t13;
+  const W m56 = m40 & t23;
+  const W m57 = m39 & t19;
+  const W m58 = m43 & t3;
+  const W m59 = m38 & t22;
+  const W m60 = m37 & t20;
+  const W m61 = m42 & t1;
+  const W m62 = m45 & t4;
+  const W m63 = m41 & t2;
+
+  const W l0 = m61 ^ m62;
+  const W l1 = m50 ^ m56;
+  const W l2 = m46 ^ m48;
+  const W l3 = m47 ^ m55;
+  const W l4 = m54 ^ m58;
+  const W l5 = m49 ^ m61;
+  const W l6 = m62 ^ l5;
+  const W l7 = m46 ^ l3;
+  const W l8 = m51 ^ m59;
+  const W l9 = m52 ^ m53;
+  const W l10 = m53 ^ l4;
+  const W l11 = m60 ^ l2;
+  const W l12 = m48 ^ m51;
+  const W l13 = m50 ^ l0;
+  const W l14 = m52 ^ m61;
+  const W l15 = m55 ^ l1;
+  const W l16 = m56 ^ l0;
+  const W l17 = m57 ^ l1;
+  const W l18 = m58 ^ l8;
+  const W l19 = m63 ^ l4;
+  const W l20 = l0 ^ l1;
+  const W l21 = l1 ^ l7;
+  const W l22 = l3 ^ l12;
+  const W l23 = l18 ^ l2;
+  const W l24 = l15 ^ l9;
+  const W l25 = l6 ^ l10;
+  const W l26 = l7 ^ l9;
+  const W l27 = l8 ^ l10;
+  const W l28 = l11 ^ l14;
+  const W l29 = l11 ^ l17;
+
+  q[7] = l6 ^ l24;
+  q[6] = ~(l16 ^ l26);
+  q[5] = ~(l19 ^ l28);
+  q[4] = l6 ^ l21;
+  q[3] = l20 ^ l22;
+  q[2] = l25 ^ l29;
+  q[1] = ~(l13 ^ l27);
+  q[0] = ~(l6 ^ l23);
+}
+
+// The inverse affine map of InvSubBytes: bit i of the result is bits
+// i + 2, i + 5 and i + 7 (mod 8) of the input, then XOR 0x05.
+template <typename W>
+VANDREL_CT_INLINE void InverseAffine(W* q) {
+  const W q0 = q[0], q1 = q[1], q2 = q[2], q3 = q[3];
+  const W q4 = q[4], q5 = q[5], q6 = q[6], q7 = q[7];
+  q[0] = ~(q2 ^ q5 ^ q7);
+  q[1] = q3 ^ q6 ^ q0;
+  q[2] = ~(q4 ^ q7 ^ q1);
+  q[3] = q5 ^ q0 ^ q2;
+  q[4] = q6 ^ q1 ^ q3;
+  q[5] = q7 ^ q2 ^ q4;
+  q[6] = q0 ^ q3 ^ q5;
+  q[7] = q1 ^ q4 ^ q6;
+}
+
+template <typename W>
+VANDREL_CT_INLINE void InvSubBytes(W* q) {
+  InverseAffine(q);
+  SubBytes(q);
+  InverseAffine(q);
+}
+
+// Row r + T moved to row r, its column c - JT to column c: a rotation of
+// the word by 16T bits, then one by 4JT bits inside each 16-bit lane, done
+// as two whole-word rotations whose bits are taken on either side of the
+// lane's seam.
+template <int T, int J, typename W>
+VANDREL_CT_INLINE W Rows(W x) {
+  constexpr int kN = (4 * J * T) % 16;
+  if constexpr (kN == 0) {
+    return Rotr<(16 * T) % 64>(x);
+  } else {
+    constexpr u64 kLow = (0x0001000100010001ull << kN) - 0x0001000100010001ull;
+    return (Rotr<16 * T - kN>(x) & ~kLow) | (Rotr<16 * T + 16 - kN>(x) & kLow);
+  }
+}
+
+// MixColumns with the rows drifted by J:
+//   out[r] = 2 s[r] + 3 s[r+1] + s[r+2] + s[r+3]
+//          = 2 (s[r] + s[r+1]) + s[r+1] + (s[r+2] + s[r+3]).
+template <int J, typename W>
+VANDREL_CT_INLINE void MixColumns(W* q) {
+  W a[8], t[8];
+  for (int b = 0; b < 8; ++b) {
+    a[b] = Rows<1, J>(q[b]);
+    t[b] = q[b] ^ a[b];
+  }
+  for (int b = 0; b < 8; ++b) a[b] ^= Rows<2, J>(t[b]);
+  // 2 t: multiplication by x modulo x^8 + x^4 + x^3 + x + 1.
+  q[0] = t[7] ^ a[0];
+  q[1] = t[0] ^ t[7] ^ a[1];
+  q[2] = t[1] ^ a[2];
+  q[3] = t[2] ^ t[7] ^ a[3];
+  q[4] = t[3] ^ t[7] ^ a[4];
+  q[5] = t[4] ^ a[5];
+  q[6] = t[5] ^ a[6];
+  q[7] = t[6] ^ a[7];
+}
+
+// The InvMixColumns matrix is the MixColumns one times the circulant
+// (5, 0, 4, 0): first s[r] += 4 (s[r] + s[r+2]), then MixColumns.
+template <int J, typename W>
+VANDREL_CT_INLINE void InvMixColumns(W* q) {
+  W u[8];
+  for (int b = 0; b < 8; ++b) u[b] = q[b] ^ Rows<2, J>(q[b]);
+  q[0] ^= u[6];
+  q[1] ^= u[6] ^ u[7];
+  q[2] ^= u[0] ^ u[7];
+  q[3] ^= u[1] ^ u[6];
+  q[4] ^= u[2] ^ u[6] ^ u[7];
+  q[5] ^= u[3] ^ u[7];
+  q[6] ^= u[4];
+  q[7] ^= u[5];
+  MixColumns<J>(q);
+}
+
+// Rows drifted by two columns back in place: rows 1 and 3 swap the bytes
+// of their lanes, rows 0 and 2 stay.
+template <typename W>
+VANDREL_CT_INLINE void ShiftRowsTwice(W* q) {
+  for (int b = 0; b < 8; ++b) {
+    const W x = q[b];
+    q[b] = (x & 0x0000FFFF0000FFFFull) | ((x >> 8) & 0x00FF000000FF0000ull) |
+           ((x << 8) & 0xFF000000FF000000ull);
+  }
+}
+
+template <typename W>
+VANDREL_CT_INLINE void AddRoundKey(W* q, const u64* rk) {
+  for (int b = 0; b < 8; ++b) q[b] ^= Splat<W>(rk[b]);
+}
+
+// Rounds 1 to 9 drift by 3, 2, 1, 0, 3, 2, 1, 0, 3 (ShiftRows skipped i
+// times, mod 4, counted backwards); the last round undoes a drift of 2.
+template <int J, typename W>
+VANDREL_CT_INLINE void EncryptRound(W* q, const u64* rk) {
+  SubBytes(q);
+  MixColumns<J>(q);
+  AddRoundKey(q, rk);
+}
+
+template <typename W>
+void EncryptPlanes(const Schedule& s, W* q) {
+  const u64* rk = s.words;
+  AddRoundKey(q, rk);
+  for (int i = 1; i < 9; i += 4, rk += 32) {
+    EncryptRound<3>(q, rk + 8);
+    EncryptRound<2>(q, rk + 16);
+    EncryptRound<1>(q, rk + 24);
+    EncryptRound<0>(q, rk + 32);
+  }
+  EncryptRound<3>(q, rk + 8);
+  SubBytes(q);
+  ShiftRowsTwice(q);
+  AddRoundKey(q, rk + 16);
+}
+
+// Decryption steps 1 to 9 (rounds 9 down to 1) drift by 1, 2, 3, 0, 1, 2,
+// 3, 0, 1; the last step undoes a drift of 2.
+template <int J, typename W>
+VANDREL_CT_INLINE void DecryptRound(W* q, const u64* rk) {
+  InvSubBytes(q);
+  AddRoundKey(q, rk);
+  InvMixColumns<J>(q);
+}
+
+template <typename W>
+void DecryptPlanes(const Schedule& s, W* q) {
+  const u64* rk = s.words + kDecryptKeys;
+  AddRoundKey(q, rk);
+  for (int i = 1; i < 9; i += 4, rk += 32) {
+    DecryptRound<1>(q, rk + 8);
+    DecryptRound<2>(q, rk + 16);
+    DecryptRound<3>(q, rk + 24);
+    DecryptRound<0>(q, rk + 32);
+  }
+  DecryptRound<1>(q, rk + 8);
+  InvSubBytes(q);
+  ShiftRowsTwice(q);
+  AddRoundKey(q, rk + 16);
+}
+
+// ---- Key schedule ----
+
+// SubWord of the key schedule, through the same circuit.
+uint32_t SubWord(uint32_t w) {
+  uint8_t block[16] = {};
+  Store32(block, w);
+  u64 q[8];
+  Load1(q, block);
+  SubBytes(q);
+  Store1(block, q);
+  return Load32(block);
+}
+
+// ShiftRows applied n times to a block of bytes (column-major, byte 4c + r).
+void ShiftRowsBytes(const uint8_t* in, uint8_t* out, int n) {
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 4; ++r) out[4 * c + r] = in[4 * ((c + n * r) % 4) + r];
+  }
+}
+
+// Round key `rk` as the planes of four copies, drifted by `drift`.
+void StoreRoundKey(u64* planes, const uint8_t* rk, int drift) {
+  uint8_t blocks[64];
+  ShiftRowsBytes(rk, blocks, drift);
+  for (int k = 1; k < 4; ++k) std::memcpy(blocks + 16 * k, blocks, 16);
+  Load4(planes, blocks);
+}
+
+void ExpandKey(Schedule& s, const uint8_t* key) {
+  static const uint8_t kRcon[10] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x1b, 0x36};
+  uint32_t w[44];
+  for (int i = 0; i < 4; ++i) w[i] = Load32(key + 4 * i);
+  for (int i = 4; i < 44; ++i) {
+    uint32_t t = w[i - 1];
+    if (i % 4 == 0) t = SubWord(t >> 8 | t << 24) ^ kRcon[i / 4 - 1];
+    w[i] = w[i - 4] ^ t;
+  }
+  for (int round = 0; round <= 10; ++round) {
+    uint8_t rk[16];
+    for (int i = 0; i < 4; ++i) Store32(rk + 4 * i, w[4 * round + i]);
+    // Encryption round i finds the rows drifted by -i (mod 4), decryption
+    // step 10 - i by 10 - i; the first and last keys meet rows in place.
+    const bool edge = round == 0 || round == 10;
+    StoreRoundKey(s.words + 8 * round, rk, edge ? 0 : (4 - round % 4) % 4);
+    StoreRoundKey(s.words + kDecryptKeys + 8 * (10 - round), rk, edge ? 0 : (10 - round) % 4);
+  }
+}
+
+// ---- Modes ----
+
+void EncryptBlock(const Schedule& s, const uint8_t* in, uint8_t* out) {
+  u64 q[8];
+  Load1(q, in);
+  EncryptPlanes(s, q);
+  Store1(out, q);
+}
+
+void DecryptBlock(const Schedule& s, const uint8_t* in, uint8_t* out) {
+  u64 q[8];
+  Load1(q, in);
+  DecryptPlanes(s, q);
+  Store1(out, q);
+}
+
+// The chain stays in planes (the conversion is linear), so converting the
+// next plain text and the last cipher text stays off the chain's path.
+void CbcEncrypt(const Schedule& s, uint8_t* iv, const uint8_t* in, uint8_t* out,
+                std::size_t blocks) {
+  u64 chain[8];
+  Load1(chain, iv);
+  for (std::size_t i = 0; i < blocks; ++i, in += 16, out += 16) {
+    u64 q[8];
+    Load1(q, in);
+    for (int b = 0; b < 8; ++b) q[b] ^= chain[b];
+    EncryptPlanes(s, q);
+    std::memcpy(chain, q, sizeof chain);
+    Store1(out, q);
+  }
+  Store1(iv, chain);
+}
+
+// W carries 4 blocks (u64) or 8 (u64x2) per pass.
+template <typename W>
+void CbcDecryptPasses(const Schedule& s, uint8_t* chain, const uint8_t*& in, uint8_t*& out,
+                      std::size_t& blocks) {
+  constexpr std::size_t kBlocks = sizeof(W) / 2;
+  constexpr std::size_t kBytes = 16 * kBlocks;
+  // The chaining value followed by the pass's cipher text, so that block k
+  // is combined with bytes 16k..16k+15; copied first, so out may be in.
+  uint8_t c[16 + kBytes];
+  std::memcpy(c, chain, 16);
+  for (; blocks >= kBlocks; blocks -= kBlocks, in += kBytes, out += kBytes) {
+    std::memcpy(c + 16, in, kBytes);
+    W q[8];
+    Load(q, c + 16);
+    DecryptPlanes(s, q);
+    uint8_t p[kBytes];
+    Store(p, q);
+    for (std::size_t j = 0; j < kBytes; ++j) out[j] = static_cast<uint8_t>(p[j] ^ c[j]);
+    std::memcpy(c, c + kBytes, 16);
+  }
+  std::memcpy(chain, c, 16);
+}
+
+void CbcDecrypt(const Schedule& s, uint8_t* iv, const uint8_t* in, uint8_t* out,
+                std::size_t blocks) {
+  CbcDecryptPasses<u64x2>(s, iv, in, out, blocks);
+  CbcDecryptPasses<u64>(s, iv, in, out, blocks);
+  if (blocks == 0) return;
+  // One to three blocks left: a last pass of four with zero padding.
+  uint8_t c[16 + 64] = {};
+  std::memcpy(c, iv, 16);
+  std::memcpy(c + 16, in, 16 * blocks);
+  u64 q[8];
+  Load(q, c + 16);
+  DecryptPlanes(s, q);
+  uint8_t p[64];
+  Store(p, q);
+  for (std::size_t j = 0; j < 16 * blocks; ++j) out[j] = static_cast<uint8_t>(p[j] ^ c[j]);
+  std::memcpy(iv, c + 16 * blocks, 16);
+}
+
+VANDREL_CT_INLINE void Increment(uint8_t* counter) {
+  unsigned carry = 1;
+  for (int i = 15; i >= 0; --i) {
+    carry += counter[i];
+    counter[i] = static_cast<uint8_t>(carry);
+    carry >>= 8;
+  }
+}
+
+// Keystream of `bytes` (at most one pass) XORed into out.
+template <typename W>
+VANDREL_CT_INLINE void CtrPass(const Schedule& s, uint8_t* counter, const uint8_t* in,
+                               uint8_t* out, std::size_t bytes) {
+  constexpr std::size_t kBytes = 8 * sizeof(W);
+  uint8_t ks[kBytes];
+  for (std::size_t k = 0; k < kBytes; k += 16) {
+    std::memcpy(ks + k, counter, 16);
+    if (k < bytes) Increment(counter);
+  }
+  W q[8];
+  Load(q, ks);
+  EncryptPlanes(s, q);
+  Store(ks, q);
+  for (std::size_t j = 0; j < bytes; ++j) out[j] = static_cast<uint8_t>(in[j] ^ ks[j]);
+}
+
+void CtrXcrypt(const Schedule& s, uint8_t* counter, const uint8_t* in, uint8_t* out,
+               std::size_t length) {
+  for (; length >= 128; length -= 128, in += 128, out += 128) {
+    CtrPass<u64x2>(s, counter, in, out, 128);
+  }
+  while (length > 0) {
+    const std::size_t bytes = length < 64 ? length : 64;
+    CtrPass<u64>(s, counter, in, out, bytes);
+    in += bytes;
+    out += bytes;
+    length -= bytes;
+  }
+}
+
+constexpr Backend kPortable = {"portable", ExpandKey,  EncryptBlock, DecryptBlock,
+                               CbcEncrypt, CbcDecrypt, CtrXcrypt};
+
+}  // namespace
+
+const Backend& PortableBackend() { return kPortable; }
+
+}  // namespace vandrel::aes

@@ -1,0 +1,250 @@
+// The five exported functions and their process-wide state (schedule of the
+// last key, CBC chaining value), checked against NIST SP 800-38A F.2 and
+// F.5 and FIPS-197 C.1. Every test installs its own key and iv first, so no
+// test depends on another's leftovers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "aes_test_support.h"
+#include "crypto/aes.h"
+#include "crypto/aes_core.h"
+
+extern "C" int vandrel_aes_c_header_check(void);
+
+namespace vandrel::aes::testing {
+namespace {
+
+const Bytes kKey = FromHex("2b7e151628aed2a6abf7158809cf4f3c");
+const Bytes kIv = FromHex("000102030405060708090a0b0c0d0e0f");
+const Bytes kNonce = FromHex("f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
+const Bytes kPlain = FromHex(
+    "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
+    "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
+const Bytes kCbcCipher = FromHex(
+    "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
+    "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7");
+const Bytes kCtrCipher = FromHex(
+    "874d6191b620e3261bef6864990db6ce9806f66b7970fdff8617187bb9fffdff"
+    "5ae4df3edbd5d35e5b4f09020db03eab1e031dda2fbe03d1792170a0f3009cee");
+const Bytes kFipsKey = FromHex("000102030405060708090a0b0c0d0e0f");
+const Bytes kFipsPlain = FromHex("00112233445566778899aabbccddeeff");
+const Bytes kFipsCipher = FromHex("69c4e0d86a7b0430d8cdb78070b4c55a");
+
+constexpr uint8_t kGuard = 0xa5;
+
+TEST(AesModule, UsesTheBackendTheEnvironmentAsksFor) {
+  const char* wanted = std::getenv("VANDREL_AES_BACKEND");
+  if (wanted != nullptr && FindBackend(wanted) != nullptr) {
+    EXPECT_STREQ(ActiveBackendName(), wanted);
+  } else {
+    // Automatic: the hardware back end there is, else the portable one.
+    const Backend* best = AesNiBackend() != nullptr   ? AesNiBackend()
+                          : Armv8Backend() != nullptr ? Armv8Backend()
+                                                      : &PortableBackend();
+    EXPECT_STREQ(ActiveBackendName(), best->name);
+  }
+}
+
+// One CBC call of a message split into several: the first call passes what
+// `key` and `iv` say, each later one likewise.
+struct CbcCall {
+  std::size_t length;
+  bool key;
+  enum { kGivenIv, kNullIv, kChainAsIv } iv;
+};
+
+struct CbcSplit {
+  const char* name;
+  std::vector<CbcCall> calls;
+};
+
+const CbcSplit kSplits[] = {
+    {"OneCall", {{64, true, CbcCall::kGivenIv}}},
+    {"BlockByBlock",
+     {{16, true, CbcCall::kGivenIv},
+      {16, false, CbcCall::kNullIv},
+      {16, false, CbcCall::kNullIv},
+      {16, false, CbcCall::kNullIv}}},
+    {"ThreeBlocksThenOne", {{48, true, CbcCall::kGivenIv}, {16, false, CbcCall::kNullIv}}},
+    {"EmptyCallInstallsKeyAndIv", {{0, true, CbcCall::kGivenIv}, {64, false, CbcCall::kNullIv}}},
+    {"NullKeyWithTheChainAsExplicitIv",
+     {{32, true, CbcCall::kGivenIv}, {32, false, CbcCall::kChainAsIv}}},
+    {"SameKeyAgainMidMessage", {{16, true, CbcCall::kGivenIv}, {48, true, CbcCall::kNullIv}}},
+};
+
+void RunSplit(const CbcSplit& split, bool encrypt) {
+  SCOPED_TRACE(split.name);
+  Bytes in = encrypt ? kPlain : kCbcCipher;
+  const Bytes& expected = encrypt ? kCbcCipher : kPlain;
+  const Bytes original = in;
+  Bytes out(64 + 16, kGuard);
+  std::size_t at = 0;
+  for (const CbcCall& call : split.calls) {
+    const uint8_t* key = call.key ? kKey.data() : nullptr;
+    const uint8_t* iv = nullptr;
+    if (call.iv == CbcCall::kGivenIv) iv = kIv.data();
+    // The chaining value is the previous cipher-text block either way.
+    if (call.iv == CbcCall::kChainAsIv) iv = &kCbcCipher[at - 16];
+    const auto length = static_cast<uint32_t>(call.length);
+    if (encrypt) {
+      AES_CBC_encrypt_buffer(&out[at], &in[at], length, key, iv);
+    } else {
+      AES_CBC_decrypt_buffer(&out[at], &in[at], length, key, iv);
+    }
+    at += call.length;
+  }
+  EXPECT_EQ(ToHex(out.data(), 64), ToHex(expected));
+  EXPECT_EQ(ToHex(&out[64], 16), ToHex(Bytes(16, kGuard)));
+  EXPECT_EQ(ToHex(in), ToHex(original));
+}
+
+TEST(AesModule, CbcEncryptionSplitAcrossCallsMatchesSp800_38aF21) {
+  for (const CbcSplit& split : kSplits) RunSplit(split, true);
+}
+
+TEST(AesModule, CbcDecryptionSplitAcrossCallsMatchesSp800_38aF22) {
+  for (const CbcSplit& split : kSplits) RunSplit(split, false);
+}
+
+TEST(AesModule, EmptyCbcCallWritesNothing) {
+  Bytes out(16, kGuard);
+  Bytes in = kPlain;
+  AES_CBC_encrypt_buffer(out.data(), in.data(), 0, kKey.data(), kIv.data());
+  AES_CBC_decrypt_buffer(out.data(), in.data(), 0, kKey.data(), kIv.data());
+  EXPECT_EQ(ToHex(out), ToHex(Bytes(16, kGuard)));
+}
+
+TEST(AesModule, PartialFinalCbcBlockIsWrittenButNotChained) {
+  Bytes in(kPlain.begin(), kPlain.begin() + 20);
+  Bytes out(32, kGuard);
+  AES_CBC_encrypt_buffer(out.data(), in.data(), 20, kKey.data(), kIv.data());
+  EXPECT_EQ(ToHex(out.data(), 16), ToHex(kCbcCipher.data(), 16));
+  EXPECT_NE(ToHex(&out[16], 16), ToHex(Bytes(16, kGuard)));
+  EXPECT_EQ(ToHex(in), ToHex(kPlain.data(), 20));
+  // The chain is still the first block's cipher text.
+  Bytes next(kPlain.begin() + 16, kPlain.begin() + 32);
+  AES_CBC_encrypt_buffer(out.data(), next.data(), 16, nullptr, nullptr);
+  EXPECT_EQ(ToHex(out.data(), 16), ToHex(&kCbcCipher[16], 16));
+}
+
+TEST(AesModule, CbcDecryptionOfAPartialBlockTouchesOnlyWholeBlocks) {
+  // 37 bytes: two whole blocks and five bytes that are neither read into
+  // the chain nor written.
+  Bytes in(kCbcCipher.begin(), kCbcCipher.begin() + 37);
+  Bytes out(48, kGuard);
+  AES_CBC_decrypt_buffer(out.data(), in.data(), 37, kKey.data(), kIv.data());
+  EXPECT_EQ(ToHex(out.data(), 32), ToHex(kPlain.data(), 32));
+  EXPECT_EQ(ToHex(&out[32], 16), ToHex(Bytes(16, kGuard)));
+  Bytes rest(kCbcCipher.begin() + 32, kCbcCipher.end());
+  AES_CBC_decrypt_buffer(out.data(), rest.data(), 32, nullptr, nullptr);
+  EXPECT_EQ(ToHex(out.data(), 32), ToHex(&kPlain[32], 32));
+}
+
+TEST(AesModule, CbcEncryptionInPlace) {
+  Bytes buffer = kPlain;
+  AES_CBC_encrypt_buffer(buffer.data(), buffer.data(), 64, kKey.data(), kIv.data());
+  EXPECT_EQ(ToHex(buffer), ToHex(kCbcCipher));
+}
+
+TEST(AesModule, EcbTransformsTheFirstBlockAndCopiesTheRest) {
+  Bytes in = kFipsPlain;
+  in.insert(in.end(), kPlain.begin(), kPlain.begin() + 20);
+  Bytes out(36, kGuard);
+  AES_ECB_encrypt(in.data(), kFipsKey.data(), out.data(), 36);
+  EXPECT_EQ(ToHex(out.data(), 16), ToHex(kFipsCipher));
+  EXPECT_EQ(ToHex(&out[16], 20), ToHex(kPlain.data(), 20));
+
+  Bytes back(36, kGuard);
+  AES_ECB_decrypt(out.data(), kFipsKey.data(), back.data(), 36);
+  EXPECT_EQ(ToHex(back), ToHex(in));
+
+  Bytes block = kFipsCipher;
+  AES_ECB_decrypt(block.data(), kFipsKey.data(), block.data(), 16);
+  EXPECT_EQ(ToHex(block), ToHex(kFipsPlain));
+}
+
+TEST(AesModule, EcbAndCtrInstallTheirKeyForLaterCbcCalls) {
+  Bytes out(64);
+  Bytes in = kPlain;
+  AES_ECB_encrypt(kFipsPlain.data(), kKey.data(), out.data(), 16);
+  AES_CBC_encrypt_buffer(out.data(), in.data(), 64, nullptr, kIv.data());
+  EXPECT_EQ(ToHex(out), ToHex(kCbcCipher));
+
+  AES_ECB_encrypt(kFipsPlain.data(), kFipsKey.data(), out.data(), 16);
+  AES_CTR_xcrypt_buffer(out.data(), in.data(), 16, kKey.data(), kNonce.data());
+  AES_CBC_encrypt_buffer(out.data(), in.data(), 64, nullptr, kIv.data());
+  EXPECT_EQ(ToHex(out), ToHex(kCbcCipher));
+}
+
+TEST(AesModule, CtrLeavesTheCbcChainAlone) {
+  Bytes in = kPlain;
+  Bytes out(64);
+  AES_CBC_encrypt_buffer(out.data(), in.data(), 16, kKey.data(), kIv.data());
+  Bytes scratch(64);
+  AES_CTR_xcrypt_buffer(scratch.data(), in.data(), 64, kKey.data(), kNonce.data());
+  AES_CBC_encrypt_buffer(&out[16], &in[16], 48, nullptr, nullptr);
+  EXPECT_EQ(ToHex(out), ToHex(kCbcCipher));
+}
+
+TEST(AesModule, CtrMatchesSp800_38aF51F52AndKeepsTheNonce) {
+  struct Case {
+    const char* name;
+    uint32_t length;
+  };
+  const Case cases[] = {{"FourBlocks", 64}, {"PartialLastBlock", 60}, {"OneByte", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes in = kPlain;
+    const Bytes nonce = kNonce;
+    Bytes out(64, kGuard);
+    AES_CTR_xcrypt_buffer(out.data(), in.data(), c.length, kKey.data(), nonce.data());
+    EXPECT_EQ(ToHex(out.data(), c.length), ToHex(kCtrCipher.data(), c.length));
+    EXPECT_EQ(ToHex(&out[c.length], 64 - c.length), ToHex(Bytes(64 - c.length, kGuard)));
+    EXPECT_EQ(ToHex(nonce), ToHex(kNonce));
+    EXPECT_EQ(ToHex(in), ToHex(kPlain));
+
+    Bytes back(64, kGuard);
+    AES_CTR_xcrypt_buffer(back.data(), out.data(), c.length, kKey.data(), nonce.data());
+    EXPECT_EQ(ToHex(back.data(), c.length), ToHex(kPlain.data(), c.length));
+  }
+}
+
+TEST(AesModule, CtrTwiceInPlaceRestoresTheInput) {
+  Bytes buffer = kPlain;
+  AES_CTR_xcrypt_buffer(buffer.data(), buffer.data(), 64, kKey.data(), kNonce.data());
+  EXPECT_EQ(ToHex(buffer), ToHex(kCtrCipher));
+  AES_CTR_xcrypt_buffer(buffer.data(), buffer.data(), 64, kKey.data(), kNonce.data());
+  EXPECT_EQ(ToHex(buffer), ToHex(kPlain));
+}
+
+TEST(AesModule, OnceHelpersNeedNoModuleState) {
+  // A chain in progress in the module ...
+  Bytes in = kPlain;
+  Bytes out(64);
+  AES_CBC_encrypt_buffer(out.data(), in.data(), 16, kKey.data(), kIv.data());
+  // ... is not disturbed by once-off calls under another key ...
+  Bytes other(48);
+  CbcEncryptOnce(kFipsKey.data(), kIv.data(), kPlain.data(), other.data(), 48);
+  Bytes plain(48);
+  CbcDecryptOnce(kFipsKey.data(), kIv.data(), other.data(), plain.data(), 48);
+  EXPECT_EQ(ToHex(plain), ToHex(kPlain.data(), 48));
+  // ... which give the published results under the published key.
+  Bytes once(64 + 16, kGuard);
+  CbcEncryptOnce(kKey.data(), kIv.data(), kPlain.data(), once.data(), 64 + 7);
+  EXPECT_EQ(ToHex(once.data(), 64), ToHex(kCbcCipher));
+  EXPECT_EQ(ToHex(&once[64], 16), ToHex(Bytes(16, kGuard)));
+  CbcDecryptOnce(kKey.data(), kIv.data(), kCbcCipher.data(), once.data(), 64);
+  EXPECT_EQ(ToHex(once.data(), 64), ToHex(kPlain));
+
+  AES_CBC_encrypt_buffer(&out[16], &in[16], 48, nullptr, nullptr);
+  EXPECT_EQ(ToHex(out), ToHex(kCbcCipher));
+}
+
+TEST(AesCHeader, CompilesAndRunsAsC) { EXPECT_EQ(vandrel_aes_c_header_check(), 0); }
+
+}  // namespace
+}  // namespace vandrel::aes::testing
