@@ -2,7 +2,9 @@
 // texts of JobBench, without the JVM: where invokeJob's time goes.
 //
 //   job_parse/ours       ToolKit::ToJsonObject of the request text
+//   job_parse/reused     the same read with one CharReader kept across calls
 //   job_common/ours      CommMap::Snapshot (the sixteen members) set as "common"
+//                        of an object (the same work at every size)
 //   job_write/ours       ToolKit::ToJsonString of the request with "common"
 //   job_write/reused     the same text from one StreamWriter kept across calls
 //   job_seal/ours        AesUtils::Encrypt of the compact text
@@ -82,13 +84,25 @@ void Parse(benchmark::State& state) {
   Finish(state, request.size());
 }
 
+void ParseReused(benchmark::State& state) {
+  const std::string request = Request(state);
+  Json::CharReaderBuilder builder;
+  builder["collectComments"] = false;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  for (auto _ : state) {
+    Json::Value value;
+    reader->parse(request.data(), request.data() + request.size(), &value, nullptr);
+    benchmark::DoNotOptimize(value);
+  }
+  Finish(state, request.size());
+}
+
+// The copy of the map set on an object, and that object's end: the same at
+// every size.
 void Common(benchmark::State& state) {
   const std::string request = Request(state);
-  const Json::Value parsed = ToolKit::ToJsonObject(request);
   for (auto _ : state) {
-    state.PauseTiming();
-    Json::Value value = parsed;
-    state.ResumeTiming();
+    Json::Value value(Json::objectValue);
     value["common"] = CommMap::GetInstance()->Snapshot();
     benchmark::DoNotOptimize(value);
   }
@@ -176,6 +190,7 @@ void Register(const char* name, void (*fn)(benchmark::State&)) {
 
 void RegisterPayload() {
   Register("job_parse/ours", Parse);
+  Register("job_parse/reused", ParseReused);
   Register("job_common/ours", Common);
   Register("job_write/ours", Write);
   Register("job_write/reused", WriteReused);
@@ -186,7 +201,9 @@ void RegisterPayload() {
                             "job_invoke"}) {
     AddSolo({group, "ours"});
   }
+  AddSolo({"job_parse", "reused"});
   AddSolo({"job_write", "reused"});
+  AddPair({"job_parse", "reused", "ours"});
   AddPair({"job_write", "reused", "ours"});
 }
 

@@ -55,7 +55,10 @@ if ((quick)); then
   gbench=(--benchmark_min_time=0.02)
   jobbench=(--quick)
 else
-  gbench=(--benchmark_min_time=0.2 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+  # Repetitions in random order, so that a slow spell of a shared machine
+  # falls on ours and OpenSSL's rows alike; the summary takes the medians.
+  gbench=(--benchmark_min_time=0.1 --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+          --benchmark_report_aggregates_only=true)
   jobbench=()
 fi
 
