@@ -29,8 +29,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 # pkg-config (jsoncpp's fallback) must read the arm64 .pc files.
 set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig")
 
-# qemu-user's loader prefix is the cross toolchain's sysroot; the multiarch
-# libraries (jsoncpp) are found through the search path handed to the guest.
+# qemu-user's loader prefix is the cross toolchain's sysroot, whose ld.so
+# must load the libc of the same sysroot: the guest's search path lists the
+# sysroot's lib folder before the multiarch one (jsoncpp, libcrypto), never
+# /lib/aarch64-linux-gnu. (A multiarch libc6:arm64 of another release beside
+# that ld.so makes threaded programs hang on their first contended mutex.)
 set(VANDREL_QEMU_AARCH64 qemu-aarch64 CACHE STRING "qemu-user binary that runs the arm64 tests")
 set(CMAKE_CROSSCOMPILING_EMULATOR
-  "${VANDREL_QEMU_AARCH64};-L;/usr/aarch64-linux-gnu;-E;LD_LIBRARY_PATH=/lib/aarch64-linux-gnu:/usr/lib/aarch64-linux-gnu")
+  "${VANDREL_QEMU_AARCH64};-L;/usr/aarch64-linux-gnu;-E;LD_LIBRARY_PATH=/usr/aarch64-linux-gnu/lib:/usr/lib/aarch64-linux-gnu")

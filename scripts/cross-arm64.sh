@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Cross-builds vandrel for 64-bit ARM Linux with Debian's aarch64-linux-gnu
+# compiler and runs its tests under qemu-aarch64, twice: with the AES back end
+# the library detects (the ARMv8 instructions, which qemu provides) and with
+# the portable back end forced through VANDREL_AES_BACKEND=portable. Each run
+# checks that the back end it means is the one in use.
+#   scripts/cross-arm64.sh [BUILD_DIR [CMAKE_ARGS...]]   (default build-arm64)
+# Needs: g++-aarch64-linux-gnu qemu-user libjsoncpp-dev:arm64
+#        libgtest-dev:arm64 libssl-dev:arm64 (after dpkg --add-architecture arm64)
+# The JVM suites do not run here: the cross tree is configured with
+# -DVANDREL_JVM_TESTS=OFF.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-arm64}
+shift || true
+cmake=${CMAKE:-cmake}
+ctest=${CTEST:-ctest}
+jobs=$(nproc)
+
+missing=()
+command -v aarch64-linux-gnu-g++ > /dev/null || missing+=(g++-aarch64-linux-gnu)
+command -v qemu-aarch64 > /dev/null || missing+=(qemu-user)
+[[ -e /usr/lib/aarch64-linux-gnu/cmake/jsoncpp/jsoncppConfig.cmake ]] || missing+=(libjsoncpp-dev:arm64)
+[[ -e /usr/lib/aarch64-linux-gnu/libgtest.a ]] || missing+=(libgtest-dev:arm64)
+[[ -e /usr/lib/aarch64-linux-gnu/libcrypto.so ]] || missing+=(libssl-dev:arm64)
+if ((${#missing[@]} > 0)); then
+  echo "cross-arm64: missing ${missing[*]}; install them with" >&2
+  echo "  dpkg --add-architecture arm64 && apt-get update && apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+
+"$cmake" -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux-gnu.cmake" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANDREL_JVM_TESTS=OFF "$@"
+"$cmake" --build "$build" -j "$jobs"
+
+# The library really is an arm64 object.
+if ! readelf -h "$build/libvandrel.so" | grep -q 'Machine:.*AArch64'; then
+  echo "cross-arm64: $build/libvandrel.so is not an AArch64 object" >&2
+  exit 1
+fi
+
+cd "$build"
+echo "=== arm64 under qemu, AES back end as detected (expected: armv8)"
+env -u VANDREL_AES_BACKEND VANDREL_EXPECT_AES_BACKEND=armv8 \
+  "$ctest" -j "$jobs" --output-on-failure --timeout 900 -LE heavy
+echo "=== arm64 under qemu, portable AES back end forced"
+env VANDREL_AES_BACKEND=portable VANDREL_EXPECT_AES_BACKEND=portable \
+  "$ctest" -j "$jobs" --output-on-failure --timeout 900 -LE heavy
