@@ -4,7 +4,9 @@
 // A response envelope is a JSON object whose member "p" is a sealed payload
 // text (see AesUtils). Errors of the JSON model (a request that cannot take
 // the member "common", an envelope without a string "p") reach the caller as
-// Json::LogicError; whatever was taken from the JVM is released first.
+// Json::LogicError, and text nested deeper than 1000 levels as
+// Json::RuntimeError; whatever was taken from the JVM is released first.
+// A null key, or one shorter than 16 bytes, gives an empty text.
 #ifndef VANDREL_COMMON_REQUEST_KIT_H
 #define VANDREL_COMMON_REQUEST_KIT_H
 
@@ -17,13 +19,19 @@
 
 class VANDREL_API RequestKit {
  public:
-  // The request (read as standard UTF-8; null or empty gives null) with its
-  // member "common" set to a copy of the common map taken now.
+  // The request (read as standard UTF-8; null, empty or non-JSON text gives
+  // an empty object) with its member "common" set to a copy of the common
+  // map taken now. Throws Json::LogicError for a top level that is not an
+  // object.
   static Json::Value HandleRequest(JNIEnv* env, jstring request);
   // The envelope {"p":"<sealed>"} of the request's compact JSON (as
-  // HandleRequest builds it) sealed under the key.
+  // HandleRequest builds it) sealed under the key; "" for an unusable key.
+  // The context is not read.
   static std::string EncryptRequest2(JNIEnv* env, jobject context, jstring key, jstring request);
-  // The opened member "p" of a response envelope.
+  // The opened member "p" of a response envelope; "" for an unusable key,
+  // whatever the response. Throws Json::LogicError when the response (a
+  // null one too) is not an object with a string member "p". The context is
+  // not read.
   static std::string DecryptResponse2(JNIEnv* env, jobject context, jstring key, jstring response);
 };
 

@@ -1,16 +1,73 @@
 // invokeJob and parseJob: sealing requests and opening responses.
+#include <json/json.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "common/comm_map.h"
+#include "crypto/aes_utils.h"
+#include "host/jni_scoped.h"
+#include "host/tool_kit.h"
 #include "jni/native_guard.h"
 #include "jni/natives.h"
+#include "log/logger.h"
 
 namespace vandrel::natives {
+namespace {
 
-// Filled in with the payload cipher.
-jstring invokeJob(JNIEnv* env, jobject, jobject, jstring, jstring) {
-  return EmptyJavaString(env);
+// Bytes 0 to 15 of the key text are the AES-128 key.
+constexpr size_t kKeySize = 16;
+constexpr char kRequestLinePrefix[] = "请求参数 : ";
+
+struct FreeDeleter {
+  void operator()(char* text) const { std::free(text); }
+};
+using HeapText = std::unique_ptr<char, FreeDeleter>;
+
+bool UsableKey(const UtfChars& key) { return key && key.size() >= kKeySize; }
+
+}  // namespace
+
+jstring invokeJob(JNIEnv* env, jobject, jobject, jstring key, jstring request) {
+  return Guarded(
+      env, "invokeJob",
+      [&] {
+        const UtfChars key_bytes(env, key);
+        if (!UsableKey(key_bytes)) return EmptyJavaString(env);
+
+        // Standard UTF-8, so a character beyond U+FFFF stays one character.
+        Json::Value value = ToolKit::ToJsonObject(ToolKit::JString2String(env, request));
+        if (!value.isNull() && !value.isObject()) {
+          ReportNativeFailure(env, "invokeJob", "request is not a JSON object");
+          return EmptyJavaString(env);
+        }
+        value["common"] = CommMap::GetInstance()->Snapshot();
+
+        const std::string json = ToolKit::ToJsonString(value);
+        if (Logger::is_debug) Logger::D(env, kRequestLinePrefix + json);
+        const HeapText sealed(AesUtils::Encrypt(json.c_str(), key_bytes.bytes()));
+        if (!sealed) return EmptyJavaString(env);
+        return ToolKit::GetJString(env, sealed.get());
+      },
+      [&] { return EmptyJavaString(env); });
 }
 
-jstring parseJob(JNIEnv* env, jobject, jobject, jstring, jstring) {
-  return EmptyJavaString(env);
+jstring parseJob(JNIEnv* env, jobject, jobject, jstring key, jstring sealed) {
+  return Guarded(
+      env, "parseJob",
+      [&] {
+        const UtfChars key_bytes(env, key);
+        if (!UsableKey(key_bytes)) return EmptyJavaString(env);
+        const UtfChars sealed_bytes(env, sealed);
+        if (!sealed_bytes) return EmptyJavaString(env);
+
+        const HeapText plain(AesUtils::Decrypt(sealed_bytes.c_str(), key_bytes.bytes()));
+        if (!plain) return EmptyJavaString(env);
+        Logger::D(env, plain.get());
+        return ToolKit::GetJString(env, plain.get());
+      },
+      [&] { return EmptyJavaString(env); });
 }
 
 }  // namespace vandrel::natives
