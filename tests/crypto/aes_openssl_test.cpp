@@ -166,9 +166,9 @@ TEST(AesModuleOpenSsl, StreamedCbcWithNullKeyAndIvMatchesOneShot) {
         const uint8_t* k = first ? key.data() : nullptr;
         const uint8_t* v = first ? iv.data() : nullptr;
         if (encrypt) {
-          AES_CBC_encrypt_buffer(&out[at], &in[at], length, k, v);
+          AES_CBC_encrypt_buffer(out.data() + at, in.data() + at, length, k, v);
         } else {
-          AES_CBC_decrypt_buffer(&out[at], &in[at], length, k, v);
+          AES_CBC_decrypt_buffer(out.data() + at, in.data() + at, length, k, v);
         }
         at += length;
         first = false;

@@ -206,6 +206,7 @@ TEST_P(HardwareAgreementTest, AgreesWithPortableBackendOnRandomData) {
     EXPECT_EQ(ToHex(a.data(), length), ToHex(b.data(), length));
     EXPECT_EQ(ToHex(iv_a), ToHex(iv_b));
 
+    if (blocks == 0) continue;  // `in` is shorter than a block
     EncryptBlock(mine, in.data(), a.data());
     EncryptBlock(ref, in.data(), b.data());
     EXPECT_EQ(ToHex(a.data(), 16), ToHex(b.data(), 16));
