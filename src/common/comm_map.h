@@ -21,8 +21,9 @@
 
 class VANDREL_API CommMap : public Json::Value {
  public:
-  // The one instance, created (as null) by the first call from any thread;
-  // it is destroyed when the library is unloaded or the process ends.
+  // The one instance, owned by the library (never delete it): created (as
+  // null) by the first call from any thread, destroyed when the library is
+  // unloaded or the process ends.
   static CommMap* GetInstance();
 
   // Guards the instance's value.
