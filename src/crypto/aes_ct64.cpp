@@ -121,6 +121,7 @@ VANDREL_CT_INLINE void StoreColumns(const u64* w, int k, uint8_t* b) {
 
 // Four consecutive blocks to planes, and back.
 VANDREL_CT_INLINE void Load4(u64* q, const uint8_t* blocks) {
+  VANDREL_UNROLL
   for (int k = 0; k < 4; ++k) LoadColumns(q, k, blocks + 16 * k);
   Transpose(q);
 }
@@ -129,11 +130,13 @@ VANDREL_CT_INLINE void Store4(uint8_t* blocks, const u64* q) {
   u64 w[8];
   std::memcpy(w, q, sizeof w);
   Transpose(w);
+  VANDREL_UNROLL
   for (int k = 0; k < 4; ++k) StoreColumns(w, k, blocks + 16 * k);
 }
 
 // One block in lane 0, the others zero.
 VANDREL_CT_INLINE void Load1(u64* q, const uint8_t* block) {
+  VANDREL_UNROLL
   for (int i = 0; i < 8; ++i) q[i] = 0;
   LoadColumns(q, 0, block);
   Transpose(q);
@@ -154,11 +157,13 @@ VANDREL_CT_INLINE void Load(u64x2* q, const uint8_t* blocks) {
   u64 lo[8], hi[8];
   Load4(lo, blocks);
   Load4(hi, blocks + 64);
+  VANDREL_UNROLL
   for (int b = 0; b < 8; ++b) q[b] = u64x2{lo[b], hi[b]};
 }
 
 VANDREL_CT_INLINE void Store(uint8_t* blocks, const u64x2* q) {
   u64 lo[8], hi[8];
+  VANDREL_UNROLL
   for (int b = 0; b < 8; ++b) {
     lo[b] = q[b][0];
     hi[b] = q[b][1];
@@ -354,10 +359,12 @@ VANDREL_CT_INLINE W Rows(W x) {
 template <int J, typename W>
 VANDREL_CT_INLINE void MixColumns(W* q) {
   W a[8], t[8];
+  VANDREL_UNROLL
   for (int b = 0; b < 8; ++b) {
     a[b] = Rows<1, J>(q[b]);
     t[b] = q[b] ^ a[b];
   }
+  VANDREL_UNROLL
   for (int b = 0; b < 8; ++b) a[b] ^= Rows<2, J>(t[b]);
   // 2 t: multiplication by x modulo x^8 + x^4 + x^3 + x + 1.
   q[0] = t[7] ^ a[0];
@@ -375,6 +382,7 @@ VANDREL_CT_INLINE void MixColumns(W* q) {
 template <int J, typename W>
 VANDREL_CT_INLINE void InvMixColumns(W* q) {
   W u[8];
+  VANDREL_UNROLL
   for (int b = 0; b < 8; ++b) u[b] = q[b] ^ Rows<2, J>(q[b]);
   q[0] ^= u[6];
   q[1] ^= u[6] ^ u[7];
@@ -391,6 +399,7 @@ VANDREL_CT_INLINE void InvMixColumns(W* q) {
 // of their lanes, rows 0 and 2 stay.
 template <typename W>
 VANDREL_CT_INLINE void ShiftRowsTwice(W* q) {
+  VANDREL_UNROLL
   for (int b = 0; b < 8; ++b) {
     const W x = q[b];
     q[b] = (x & 0x0000FFFF0000FFFFull) | ((x >> 8) & 0x00FF000000FF0000ull) |
@@ -400,6 +409,7 @@ VANDREL_CT_INLINE void ShiftRowsTwice(W* q) {
 
 template <typename W>
 VANDREL_CT_INLINE void AddRoundKey(W* q, const u64* rk) {
+  VANDREL_UNROLL
   for (int b = 0; b < 8; ++b) q[b] ^= Splat<W>(rk[b]);
 }
 
@@ -526,6 +536,7 @@ void CbcEncrypt(const Schedule& s, uint8_t* iv, const uint8_t* in, uint8_t* out,
   for (std::size_t i = 0; i < blocks; ++i, in += 16, out += 16) {
     u64 q[8];
     Load1(q, in);
+    VANDREL_UNROLL
     for (int b = 0; b < 8; ++b) q[b] ^= chain[b];
     EncryptPlanes(s, q);
     std::memcpy(chain, q, sizeof chain);
