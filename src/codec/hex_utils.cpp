@@ -90,6 +90,75 @@ size_t HexEncodeVector(const uint8_t* data, size_t count, char* out) {
   return i;
 }
 
+// Sixteen bytes from 32 digits at a time, as for encoding; returns how many
+// bytes it did and clears *valid when any of their digits is not one.
+size_t HexDecodeVector(const char* text, size_t count, uint8_t* out, bool* valid) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero_digit = _mm_set1_epi8('0');
+  const __m128i first_letter = _mm_set1_epi8('a');
+  const __m128i lower_case = _mm_set1_epi8(0x20);
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i five = _mm_set1_epi8(5);
+  const __m128i ten = _mm_set1_epi8(10);
+  const __m128i low_byte = _mm_set1_epi16(0x00FF);
+  __m128i all_digits = _mm_cmpeq_epi8(nine, nine);  // all ones
+  // The values of 16 characters; clears all_digits where one is no digit.
+  auto values = [&](__m128i chars) {
+    const __m128i digit = _mm_sub_epi8(chars, zero_digit);
+    const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(digit, nine), digit);
+    const __m128i letter = _mm_sub_epi8(_mm_or_si128(chars, lower_case), first_letter);
+    const __m128i is_letter = _mm_cmpeq_epi8(_mm_min_epu8(letter, five), letter);
+    all_digits = _mm_and_si128(all_digits, _mm_or_si128(is_digit, is_letter));
+    return _mm_or_si128(_mm_and_si128(is_digit, digit),
+                        _mm_and_si128(is_letter, _mm_add_epi8(letter, ten)));
+  };
+  // 16-bit lanes hold (high digit, low digit) pairs: make each one byte.
+  auto pairs = [&](__m128i digits) {
+    return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(digits, low_byte), 4),
+                        _mm_srli_epi16(digits, 8));
+  };
+  for (; i + 16 <= count; i += 16) {
+    const char* at = text + 2 * i;
+    const __m128i first = values(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+    const __m128i second = values(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_packus_epi16(pairs(first), pairs(second)));
+  }
+  if (_mm_movemask_epi8(all_digits) != 0xFFFF) *valid = false;
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+  const uint8x16_t zero_digit = vdupq_n_u8('0');
+  const uint8x16_t first_letter = vdupq_n_u8('a');
+  const uint8x16_t lower_case = vdupq_n_u8(0x20);
+  const uint8x16_t nine = vdupq_n_u8(9);
+  const uint8x16_t five = vdupq_n_u8(5);
+  const uint8x16_t ten = vdupq_n_u8(10);
+  uint8x16_t all_digits = vdupq_n_u8(0xFF);
+  auto values = [&](uint8x16_t chars) {
+    const uint8x16_t digit = vsubq_u8(chars, zero_digit);
+    const uint8x16_t is_digit = vcleq_u8(digit, nine);
+    const uint8x16_t letter = vsubq_u8(vorrq_u8(chars, lower_case), first_letter);
+    const uint8x16_t is_letter = vcleq_u8(letter, five);
+    all_digits = vandq_u8(all_digits, vorrq_u8(is_digit, is_letter));
+    return vbslq_u8(is_digit, digit, vaddq_u8(letter, ten));
+  };
+  for (; i + 16 <= count; i += 16) {
+    // Even characters (high digits) in val[0], odd ones in val[1].
+    const uint8x16x2_t chars = vld2q_u8(reinterpret_cast<const uint8_t*>(text + 2 * i));
+    const uint8x16_t high = values(chars.val[0]);
+    const uint8x16_t low = values(chars.val[1]);
+    vst1q_u8(out + i, vorrq_u8(vshlq_n_u8(high, 4), low));
+  }
+  if (vminvq_u8(all_digits) != 0xFF) *valid = false;
+#else
+  (void)text;
+  (void)count;
+  (void)out;
+  (void)valid;
+#endif
+  return i;
+}
+
 }  // namespace
 
 void HexEncodeTo(const uint8_t* data, size_t count, char* out) {
@@ -100,14 +169,16 @@ void HexEncodeTo(const uint8_t* data, size_t count, char* out) {
 }
 
 bool HexDecodeTo(const char* text, size_t count, uint8_t* out) {
+  bool valid = true;
+  size_t i = HexDecodeVector(text, count, out, &valid);
   uint8_t seen = 0;  // OR of every digit value: high bits set means a non-digit
-  for (size_t i = 0; i < count; ++i) {
+  for (; i < count; ++i) {
     const uint8_t high = ValueOf(text[2 * i]);
     const uint8_t low = ValueOf(text[2 * i + 1]);
     seen = static_cast<uint8_t>(seen | high | low);
     out[i] = static_cast<uint8_t>((high << 4) | low);
   }
-  return (seen & kNotHex) == 0;
+  return valid && (seen & kNotHex) == 0;
 }
 
 bool IsHexText(const char* text, size_t length) {

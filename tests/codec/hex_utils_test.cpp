@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -131,6 +132,38 @@ TEST(HexDecode, RoundTripsEncodedBytesOfManyLengths) {
     ASSERT_NE(text, nullptr);
     ASSERT_EQ(text.get(), PrintfHex(bytes));
     Bytes back(HexUtils::HexDecode(text.get()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(ByteVector(back.get(), back.get() + length), bytes);
+    EXPECT_EQ(back.get()[length], 0);
+  }
+}
+
+// Long texts go through the decoder sixteen bytes at a time: a non-digit
+// anywhere in them, and digits of either case, must still be seen.
+TEST(HexDecode, LongTextWithOneNonDigitAnywhereGivesNull) {
+  const std::string valid = "00112233445566778899aabbccddeeffAABBCCDDEEFF0123456789abcdef0123";
+  ASSERT_EQ(valid.size(), 64u);
+  for (size_t at = 0; at < valid.size(); ++at) {
+    for (const char bad : {'/', ':', '@', 'G', '`', 'g', ' ', '\x80', '\xff'}) {
+      std::string text = valid;
+      text[at] = bad;
+      EXPECT_EQ(Bytes(HexUtils::HexDecode(text.c_str())), nullptr)
+          << "position " << at << ", code " << static_cast<int>(static_cast<unsigned char>(bad));
+    }
+  }
+}
+
+TEST(HexDecode, LongMixedCaseTextsMatchPrintf) {
+  std::mt19937 random(99);
+  for (size_t length : {16u, 31u, 32u, 33u, 100u, 1000u}) {
+    SCOPED_TRACE(length);
+    ByteVector bytes(length);
+    for (auto& b : bytes) b = static_cast<unsigned char>(random());
+    std::string text = PrintfHex(bytes);
+    for (char& c : text) {
+      if (random() % 2 == 0) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    Bytes back(HexUtils::HexDecode(text.c_str()));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(ByteVector(back.get(), back.get() + length), bytes);
     EXPECT_EQ(back.get()[length], 0);
