@@ -47,9 +47,9 @@ const vandrel::aes::Backend& Prepare(ModuleState& state, const uint8_t* key) {
 void Ecb(const uint8_t* input, const uint8_t* key, uint8_t* output, uint32_t length,
          bool encrypt) {
   std::lock_guard<std::mutex> hold(g_state.lock);
+  const vandrel::aes::Backend& backend = Prepare(g_state, key);
   if (output == nullptr) return;
   if (input != nullptr && input != output && length > 0) std::memmove(output, input, length);
-  const vandrel::aes::Backend& backend = Prepare(g_state, key);
   if (encrypt) {
     backend.encrypt_block(g_state.context.schedule, output, output);
   } else {

@@ -7,6 +7,11 @@
  * call holds the module's lock from start to end, so calls from several
  * threads never tear that state (though their chains do interleave).
  *
+ * Before the first key the schedule is all zero, and before the first iv
+ * so is the chaining value. A null key in the ECB and CTR functions keeps
+ * the installed schedule too, and a null nonce counts from zero; null
+ * buffers make a call do nothing beyond installing its key and iv.
+ *
  * Keys, ivs and nonces are 16 bytes. Nothing is allocated; all buffers are
  * the caller's. Plain C: callable from C and C++. */
 #ifndef VANDREL_CRYPTO_AES_H

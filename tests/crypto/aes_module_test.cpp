@@ -118,6 +118,18 @@ TEST(AesModule, EmptyCbcCallWritesNothing) {
   EXPECT_EQ(ToHex(out), ToHex(Bytes(16, kGuard)));
 }
 
+TEST(AesModule, NullBuffersStillInstallKeyAndIv) {
+  AES_ECB_encrypt(kFipsPlain.data(), kFipsKey.data(), nullptr, 16);
+  AES_CBC_encrypt_buffer(nullptr, nullptr, 64, kKey.data(), kIv.data());
+  Bytes in = kPlain;
+  Bytes out(64);
+  AES_CBC_encrypt_buffer(out.data(), in.data(), 64, nullptr, nullptr);
+  EXPECT_EQ(ToHex(out), ToHex(kCbcCipher));
+  AES_CTR_xcrypt_buffer(nullptr, nullptr, 64, kFipsKey.data(), kNonce.data());
+  AES_ECB_encrypt(kFipsPlain.data(), nullptr, out.data(), 16);
+  EXPECT_EQ(ToHex(out.data(), 16), ToHex(kFipsCipher));
+}
+
 TEST(AesModule, PartialFinalCbcBlockIsWrittenButNotChained) {
   Bytes in(kPlain.begin(), kPlain.begin() + 20);
   Bytes out(32, kGuard);
