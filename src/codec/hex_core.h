@@ -1,4 +1,5 @@
-// Table-driven hex conversion over caller buffers, for code that wants the
+// Hex conversion over caller buffers (sixteen bytes at a time with SSE2 or
+// NEON, by tables elsewhere and for the last bytes), for code that wants the
 // text or the bytes in a buffer of its own (the payload cipher encodes
 // straight into its result). HexUtils is built on these.
 #ifndef VANDREL_CODEC_HEX_CORE_H
