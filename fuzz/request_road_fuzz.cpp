@@ -1,8 +1,10 @@
 // The road of a request, from any bytes: read leniently, attach "common",
-// write the compact JSON, seal, open. Opening gives the same text back, the
-// text is pure printable ASCII, and it reads back to an equal value (for
-// values whose strings are well-formed UTF-8; others were written with
-// U+FFFD and at least read back to the same text).
+// write the compact JSON, seal, open. Opening gives the same text back; the
+// text is ASCII without control characters; it reads back to an object that
+// holds the same "common", and, when every string and key of the request is
+// well-formed UTF-8, to an equal value that writes the same text again.
+// (Ill-formed UTF-8 is written as U+FFFD or as whatever code point its bytes
+// spell, so such keys may read back different and sort anew.)
 #include <json/json.h>
 
 #include <cstddef>
@@ -117,12 +119,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;  // nested deeper than the reader's limit
   }
   if (!value.isNull() && !value.isObject()) return 0;  // cannot take "common"
-  value["common"] = CommMap::GetInstance()->Snapshot();
+  const Json::Value common = CommMap::GetInstance()->Snapshot();
+  value["common"] = common;
 
   const std::string json = ToolKit::ToJsonString(value);
   FUZZ_CHECK(!json.empty() && json.front() == '{' && json.back() == '}', "an object");
   for (const char c : json) {
-    FUZZ_CHECK(c >= 0x20 && c < 0x7F, "compact JSON is printable ASCII");
+    // U+007F stands unescaped, as every character from U+0020 to U+007F.
+    FUZZ_CHECK(c >= 0x20 && c <= 0x7F, "compact JSON is ASCII without control characters");
   }
 
   const Heap sealed(AesUtils::Encrypt(json.c_str(), kKey));
@@ -137,7 +141,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Json::RuntimeError&) {
     FUZZ_CHECK(false, "written text reads without error");
   }
-  FUZZ_CHECK(ToolKit::ToJsonString(reread) == json, "the text reads back to the same text");
-  if (AllWellFormed(value)) FUZZ_CHECK(reread == value, "the text reads back to an equal value");
+  FUZZ_CHECK(reread.isObject(), "the text reads back to an object");
+  static const std::string kCommon = "common";
+  const Json::Value* reread_common = reread.find(kCommon.data(), kCommon.data() + kCommon.size());
+  FUZZ_CHECK(reread_common != nullptr && *reread_common == common, "\"common\" reads back whole");
+  if (AllWellFormed(value)) {
+    FUZZ_CHECK(reread == value, "the text reads back to an equal value");
+    FUZZ_CHECK(ToolKit::ToJsonString(reread) == json, "that value writes the same text");
+  }
   return 0;
 }

@@ -18,7 +18,7 @@ status=0
   ctest -j "$stage_jobs" --output-on-failure --timeout 900 -L unit -LE heavy) || status=$?
 
 log="$dir/Testing/Temporary/LastTest.log"
-reports=$(count_matches 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$log")
+reports=$(count_matches 'ERROR: (AddressSanitizer|LeakSanitizer)|Sanitizer: CHECK failed|runtime error:' "$log")
 tests=$(count_matches '^[0-9]+/[0-9]+ Testing:' "$log")
 figure "ASan/UBSan reports: $reports ($tests C++ test binaries)"
 stage_done asan-ubsan

@@ -14,20 +14,24 @@ out="$main/valgrind"
 rm -rf "$out"
 mkdir -p "$out"
 
-# name <TAB> working directory <TAB> command (arguments joined by \x1f)
+# name <TAB> working directory <TAB> environment <TAB> command (list items
+# joined by \x1f): the tests' own ENVIRONMENT goes with them.
 (cd "$main" && ctest --show-only=json-v1 -L unit -LE heavy) | python3 -c '
 import json, sys
 for test in json.load(sys.stdin)["tests"]:
-    wd = next((p["value"] for p in test.get("properties", []) if p["name"] == "WORKING_DIRECTORY"), ".")
-    print(test["name"], wd, "\x1f".join(test["command"]), sep="\t")
+    props = {p["name"]: p["value"] for p in test.get("properties", [])}
+    env = props.get("ENVIRONMENT", [])
+    print(test["name"], props.get("WORKING_DIRECTORY", "."), "\x1f".join(["VANDREL_VALGRIND=1"] + env),
+          "\x1f".join(test["command"]), sep="\t")
 ' > "$out/tests.tsv"
 
 run_one() {
-  local name=$1 wd=$2 joined=$3 out=$4
-  local -a command
+  local name=$1 wd=$2 environment=$3 joined=$4 out=$5
+  local -a command variables
+  IFS=$'\x1f' read -r -a variables <<< "$environment"
   IFS=$'\x1f' read -r -a command <<< "$joined"
   local status=0
-  (cd "$wd" && VANDREL_STRESS_ITERATIONS=${VANDREL_VALGRIND_STRESS_ITERATIONS:-100} \
+  (cd "$wd" && env VANDREL_STRESS_ITERATIONS="${VANDREL_VALGRIND_STRESS_ITERATIONS:-100}" "${variables[@]}" \
     timeout 1200 valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
       --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect \
       --num-callers=40 --log-file="$out/$name.valgrind" "${command[@]}") \
@@ -43,13 +47,13 @@ if ((total == 0)); then
   exit 1
 fi
 # One binary per core at a time.
-while IFS=$'\t' read -r name wd joined; do
-  printf '%s\0%s\0%s\0%s\0' "$name" "$wd" "$joined" "$PWD/$out"
-done < "$out/tests.tsv" | xargs -0 -n 4 -P "$stage_jobs" bash -c 'run_one "$@"' _
+while IFS=$'\t' read -r name wd environment joined; do
+  printf '%s\0%s\0%s\0%s\0%s\0' "$name" "$wd" "$environment" "$joined" "$PWD/$out"
+done < "$out/tests.tsv" | xargs -0 -n 5 -P "$stage_jobs" bash -c 'run_one "$@"' _
 
 errors=0
 failed=()
-while IFS=$'\t' read -r name _ _; do
+while IFS=$'\t' read -r name _ _ _; do
   status=$(cat "$out/$name.status")
   summary=$(grep -E -o 'ERROR SUMMARY: [0-9]+' "$out/$name.valgrind" | tail -1 | grep -E -o '[0-9]+' || echo 0)
   errors=$((errors + summary))

@@ -2,11 +2,11 @@
 # The C++ suites built with ThreadSanitizer (clang), the native stress suite
 # among them at a bounded heavy size: sixteen threads on the AES module
 # state, the payload cipher and the common map. Any report fails its test.
-#   VANDREL_TSAN_ITERATIONS  rounds per thread of the heavy stress run (default 5000)
+#   VANDREL_TSAN_ITERATIONS  rounds per thread of the heavy stress run (default 20000)
 source "$(dirname "$0")/stage-lib.bash"
 
 dir=$(stage_build_dir tsan)
-iterations=${VANDREL_TSAN_ITERATIONS:-5000}
+iterations=${VANDREL_TSAN_ITERATIONS:-20000}
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANDREL_WERROR=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DVANDREL_SANITIZE=thread -DVANDREL_JVM_TESTS=OFF -DVANDREL_BUILD_TOOLS=OFF \

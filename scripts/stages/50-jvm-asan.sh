@@ -3,9 +3,11 @@
 # of the library with AddressSanitizer and UndefinedBehaviorSanitizer (g++).
 # The JVM itself is not instrumented: ASan's runtime is preloaded into it,
 # and into the child JVMs the scenarios start, which inherit the
-# environment. The JVM handles SIGSEGV itself (null checks, safepoints), so
-# ASan leaves that signal alone; leaks are not looked for, as the JVM never
-# frees much of what it allocates.
+# environment; libstdc++ is preloaded with it, since the java launcher does
+# not link it and ASan must find the real __cxa_throw at start. The JVM
+# handles SIGSEGV itself (null checks, safepoints), so ASan leaves that
+# signal alone; leaks are not looked for, as the JVM never frees much of what
+# it allocates. jvm-asan.supp holds the one report that is the JVM's own.
 source "$(dirname "$0")/stage-lib.bash"
 
 dir=$(stage_build_dir jvm-asan)
@@ -15,23 +17,26 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANDREL_WERROR
 cmake --build "$dir" -j "$stage_jobs"
 
 asan_runtime=$(gcc -print-file-name=libasan.so)
-if [[ ! -e "$asan_runtime" ]]; then
-  echo "jvm-asan: no ASan runtime at $asan_runtime" >&2
-  exit 1
-fi
+cxx_runtime=$(g++ -print-file-name=libstdc++.so.6)
+for runtime in "$asan_runtime" "$cxx_runtime"; do
+  if [[ ! -e "$runtime" ]]; then
+    echo "jvm-asan: no runtime at $runtime" >&2
+    exit 1
+  fi
+done
 
 status=0
 # Figures of the JVM tests (load, bad input) are the main run's; the ones
 # of this run go to a file of their own.
 (cd "$dir" &&
   VANDREL_FIGURES="$PWD/jvm-test-figures.txt" \
-  LD_PRELOAD="$asan_runtime" \
-  ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:allow_user_segv_handler=1:halt_on_error=1:use_sigaltstack=0 \
+  LD_PRELOAD="$asan_runtime $cxx_runtime" \
+  ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:allow_user_segv_handler=1:halt_on_error=1:use_sigaltstack=0:suppressions="$stage_root/scripts/stages/jvm-asan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest -j "$stage_jobs" --output-on-failure --timeout 900 -L jvm) || status=$?
 
 log="$dir/Testing/Temporary/LastTest.log"
-reports=$(count_matches 'ERROR: AddressSanitizer|runtime error:' "$log")
+reports=$(count_matches 'ERROR: AddressSanitizer|AddressSanitizer: CHECK failed|runtime error:' "$log")
 warnings=$(count_matches 'WARNING in native method|WARNING: JNI|FATAL ERROR in native method|A fatal error has been detected' "$log")
 tests=$(count_matches '^[0-9]+/[0-9]+ Testing:' "$log")
 figure "ASan/UBSan reports in the JVM suites: $reports ($tests JVM test classes)"

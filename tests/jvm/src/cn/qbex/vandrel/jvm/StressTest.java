@@ -115,13 +115,13 @@ class StressTest {
     for (Thread thread : threads) thread.join();
     long millis = (System.nanoTime() - began) / 1_000_000;
 
+    assertEquals(0, failureCount.get(), () -> failureCount.get() + " failures, the first:\n"
+        + String.join("\n", failures));
     long total = 0;
     for (int t = 0; t < THREADS; t++) {
       assertTrue(calls[t] >= CALLS, "thread " + t + " made " + calls[t] + " calls");
       total += calls[t];
     }
-    assertEquals(0, failureCount.get(), () -> failureCount.get() + " failures, the first:\n"
-        + String.join("\n", failures));
     assertEquals(sealed.get() + opened.get(), Host.logged("d").size(),
         "one debug line per sealed request and per opened response");
     assertEquals(List.of(), Host.logged("e"), "no error lines");
