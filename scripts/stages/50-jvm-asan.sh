@@ -28,8 +28,10 @@ done
 status=0
 # Figures of the JVM tests (load, bad input) are the main run's; the ones
 # of this run go to a file of their own.
+own_figures="$(cd "$dir" && pwd)/jvm-test-figures.txt"
+: > "$own_figures"
 (cd "$dir" &&
-  VANDREL_FIGURES="$PWD/jvm-test-figures.txt" \
+  VANDREL_FIGURES="$own_figures" \
   LD_PRELOAD="$asan_runtime $cxx_runtime" \
   ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:allow_user_segv_handler=1:halt_on_error=1:use_sigaltstack=0:suppressions="$stage_root/scripts/stages/jvm-asan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
