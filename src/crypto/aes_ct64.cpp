@@ -18,8 +18,8 @@
 // swap inside two lanes).
 //
 // The S-box is Boyar and Peralta's circuit of 113 gates (32 AND, 81 XOR or
-// XNOR); the inverse S-box wraps it in the inverse affine map A^-1 of
-// InvSubBytes, since InvS(y) = A^-1(S(A^-1(y))).
+// XNOR); the inverse S-box shares its middle between linear layers of its
+// own (see SubBytes below).
 #include <cstring>
 
 #include "crypto/aes_backend.h"
@@ -174,42 +174,29 @@ VANDREL_CT_INLINE void Store(uint8_t* blocks, const u64x2* q) {
 
 // ---- The round steps on planes ----
 
-// The forward S-box (Boyar and Peralta: a linear top, a shared inversion in
-// GF(2^4) in the middle, a linear bottom). U0 is the most significant input
-// bit, S0 the most significant output bit.
+// The S-box circuit of Boyar and Peralta: a linear top that maps the byte
+// to 22 values, a shared inversion in GF(2^4)^2 in the middle (32 AND), and
+// a linear bottom. Top and bottom exist twice: as published, for S, and
+// composed with the inverse affine map, for InvS(y) = inv(A^-1(y)), where
+// A^-1(y) = L^-1(y + 0x63) for the linear part L^-1 of A^-1. The composed
+// layers were reduced to 29 and 35 XORs by Paar's greedy method.
 template <typename W>
-VANDREL_CT_INLINE void SubBytes(W* q) {
-  const W u0 = q[7], u1 = q[6], u2 = q[5], u3 = q[4];
-  const W u4 = q[3], u5 = q[2], u6 = q[1], u7 = q[0];
+struct SboxTop {
+  W t1, t2, t3, t4, t6, t8, t9, t10, t13, t14, t15, t16, t17, t19, t20, t22, t23, t24, t25, t26,
+      t27, u7;
+};
 
-  const W t1 = u0 ^ u3;
-  const W t2 = u0 ^ u5;
-  const W t3 = u0 ^ u6;
-  const W t4 = u3 ^ u5;
-  const W t5 = u4 ^ u6;
-  const W t6 = t1 ^ t5;
-  const W t7 = u1 ^ u2;
-  const W t8 = u7 ^ t6;
-  const W t9 = u7 ^ t7;
-  const W t10 = t6 ^ t7;
-  const W t11 = u1 ^ u5;
-  const W t12 = u2 ^ u5;
-  const W t13 = t3 ^ t4;
-  const W t14 = t6 ^ t11;
-  const W t15 = t5 ^ t11;
-  const W t16 = t5 ^ t12;
-  const W t17 = t9 ^ t16;
-  const W t18 = u3 ^ u7;
-  const W t19 = t7 ^ t18;
-  const W t20 = t1 ^ t19;
-  const W t21 = u6 ^ u7;
-  const W t22 = t7 ^ t21;
-  const W t23 = t2 ^ t22;
-  const W t24 = t2 ^ t10;
-  const W t25 = t20 ^ t17;
-  const W t26 = t3 ^ t16;
-  const W t27 = t1 ^ t12;
+template <typename W>
+struct SboxBottom {
+  W m46, m47, m48, m49, m50, m51, m52, m53, m54, m55, m56, m57, m58, m59, m60, m61, m62, m63;
+};
 
+template <typename W>
+VANDREL_CT_INLINE SboxBottom<W> SboxMiddle(const SboxTop<W>& in) {
+  const W t1 = in.t1, t2 = in.t2, t3 = in.t3, t4 = in.t4, t6 = in.t6, t8 = in.t8, t9 = in.t9;
+  const W t10 = in.t10, t13 = in.t13, t14 = in.t14, t15 = in.t15, t16 = in.t16, t17 = in.t17;
+  const W t19 = in.t19, t20 = in.t20, t22 = in.t22, t23 = in.t23, t24 = in.t24, t25 = in.t25;
+  const W t26 = in.t26, t27 = in.t27, u7 = in.u7;
   const W m1 = t13 & t6;
   const W m2 = t23 & t8;
   const W m3 = t14 ^ m1;
@@ -273,6 +260,50 @@ VANDREL_CT_INLINE void SubBytes(W* q) {
   const W m61 = m42 & t1;
   const W m62 = m45 & t4;
   const W m63 = m41 & t2;
+  return {m46, m47, m48, m49, m50, m51, m52, m53, m54, m55, m56, m57, m58,
+          m59, m60, m61, m62, m63};
+}
+
+// S on eight planes. U0 is the most significant input bit, S0 the most
+// significant output bit.
+template <typename W>
+VANDREL_CT_INLINE void SubBytes(W* q) {
+  const W u0 = q[7], u1 = q[6], u2 = q[5], u3 = q[4];
+  const W u4 = q[3], u5 = q[2], u6 = q[1], u7 = q[0];
+  const W t1 = u0 ^ u3;
+  const W t2 = u0 ^ u5;
+  const W t3 = u0 ^ u6;
+  const W t4 = u3 ^ u5;
+  const W t5 = u4 ^ u6;
+  const W t6 = t1 ^ t5;
+  const W t7 = u1 ^ u2;
+  const W t8 = u7 ^ t6;
+  const W t9 = u7 ^ t7;
+  const W t10 = t6 ^ t7;
+  const W t11 = u1 ^ u5;
+  const W t12 = u2 ^ u5;
+  const W t13 = t3 ^ t4;
+  const W t14 = t6 ^ t11;
+  const W t15 = t5 ^ t11;
+  const W t16 = t5 ^ t12;
+  const W t17 = t9 ^ t16;
+  const W t18 = u3 ^ u7;
+  const W t19 = t7 ^ t18;
+  const W t20 = t1 ^ t19;
+  const W t21 = u6 ^ u7;
+  const W t22 = t7 ^ t21;
+  const W t23 = t2 ^ t22;
+  const W t24 = t2 ^ t10;
+  const W t25 = t20 ^ t17;
+  const W t26 = t3 ^ t16;
+  const W t27 = t1 ^ t12;
+
+  const SboxBottom<W> b = SboxMiddle(SboxTop<W>{t1, t2, t3, t4, t6, t8, t9, t10, t13, t14, t15,
+                                                t16, t17, t19, t20, t22, t23, t24, t25, t26, t27,
+                                                u7});
+  const W m46 = b.m46, m47 = b.m47, m48 = b.m48, m49 = b.m49, m50 = b.m50, m51 = b.m51;
+  const W m52 = b.m52, m53 = b.m53, m54 = b.m54, m55 = b.m55, m56 = b.m56, m57 = b.m57;
+  const W m58 = b.m58, m59 = b.m59, m60 = b.m60, m61 = b.m61, m62 = b.m62, m63 = b.m63;
 
   const W l0 = m61 ^ m62;
   const W l1 = m50 ^ m56;
@@ -315,27 +346,90 @@ VANDREL_CT_INLINE void SubBytes(W* q) {
   q[0] = ~(l6 ^ l23);
 }
 
-// The inverse affine map of InvSubBytes: bit i of the result is bits
-// i + 2, i + 5 and i + 7 (mod 8) of the input, then XOR 0x05.
-template <typename W>
-VANDREL_CT_INLINE void InverseAffine(W* q) {
-  const W q0 = q[0], q1 = q[1], q2 = q[2], q3 = q[3];
-  const W q4 = q[4], q5 = q[5], q6 = q[6], q7 = q[7];
-  q[0] = ~(q2 ^ q5 ^ q7);
-  q[1] = q3 ^ q6 ^ q0;
-  q[2] = ~(q4 ^ q7 ^ q1);
-  q[3] = q5 ^ q0 ^ q2;
-  q[4] = q6 ^ q1 ^ q3;
-  q[5] = q7 ^ q2 ^ q4;
-  q[6] = q0 ^ q3 ^ q5;
-  q[7] = q1 ^ q4 ^ q6;
-}
-
+// InvS on eight planes: y + 0x63, then the composed top, the shared middle
+// and the composed bottom, which yields the inverse in GF(2^8) itself.
 template <typename W>
 VANDREL_CT_INLINE void InvSubBytes(W* q) {
-  InverseAffine(q);
-  SubBytes(q);
-  InverseAffine(q);
+  const W y0 = ~q[0], y1 = ~q[1], y2 = q[2], y3 = q[3];
+  const W y4 = q[4], y5 = ~q[5], y6 = ~q[6], y7 = q[7];
+  const W a0 = y4 ^ y6;
+  const W a1 = y0 ^ y1;
+  const W a2 = y3 ^ y4;
+  const W a3 = y3 ^ y6;
+  const W a4 = y5 ^ a0;
+  const W a5 = y2 ^ y7;
+  const W a6 = a1 ^ a3;
+  const W a7 = y7 ^ a0;
+  const W a8 = y6 ^ y7;
+  const W a9 = a0 ^ a1;
+  const W a10 = y1 ^ y2;
+  const W a11 = y0 ^ a3;
+  const W a12 = y0 ^ y3;
+  const W a13 = y4 ^ y7;
+  const W a14 = a1 ^ a4;
+  const W a15 = y1 ^ y5;
+  const W a16 = a5 ^ a9;
+  const W a17 = y5 ^ a2;
+  const W a18 = y7 ^ a11;
+  const W a19 = a1 ^ a2;
+  const W a20 = y3 ^ a7;
+  const W a21 = y0 ^ a4;
+  const W a22 = a5 ^ a6;
+  const W a23 = a1 ^ a8;
+  const W a24 = a2 ^ a10;
+  const W a25 = y5 ^ a5;
+  const W a26 = a3 ^ a15;
+  const W a27 = y2 ^ a4;
+  const W a28 = y0 ^ a2;
+
+  const SboxBottom<W> m = SboxMiddle(SboxTop<W>{a2, a8, a19, a20, a27, a7, a28, a18, a23, a22, a16, a26, a14, a9, a6, a0, a13, a12, a17, a21, a24, a25});
+  const W m46 = m.m46, m47 = m.m47, m48 = m.m48, m49 = m.m49, m50 = m.m50, m51 = m.m51;
+  const W m52 = m.m52, m53 = m.m53, m54 = m.m54, m55 = m.m55, m56 = m.m56, m57 = m.m57;
+  const W m58 = m.m58, m59 = m.m59, m60 = m.m60, m61 = m.m61, m62 = m.m62, m63 = m.m63;
+  const W b0 = m52 ^ m61;
+  const W b1 = m59 ^ b0;
+  const W b2 = m58 ^ b1;
+  const W b3 = m62 ^ b2;
+  const W b4 = m49 ^ m50;
+  const W b5 = m54 ^ b3;
+  const W b6 = m48 ^ m56;
+  const W b7 = m47 ^ b4;
+  const W b8 = m50 ^ m51;
+  const W b9 = m55 ^ m63;
+  const W b10 = m54 ^ b6;
+  const W b11 = m60 ^ b10;
+  const W b12 = m46 ^ b5;
+  const W b13 = b7 ^ b11;
+  const W b14 = m57 ^ b13;
+  const W b15 = m62 ^ b0;
+  const W b16 = m47 ^ b8;
+  const W b17 = m46 ^ b8;
+  const W b18 = m63 ^ b2;
+  const W b19 = b1 ^ b9;
+  const W b20 = m58 ^ b15;
+  const W b21 = m49 ^ b5;
+  const W b22 = m61 ^ b9;
+  const W b23 = b6 ^ b18;
+  const W b24 = m53 ^ m57;
+  const W b25 = m53 ^ b3;
+  const W b26 = b23 ^ b24;
+  const W b27 = b13 ^ b19;
+  const W b28 = m51 ^ b21;
+  const W b29 = b12 ^ b16;
+  const W b30 = m48 ^ b12;
+  const W b31 = m57 ^ b22;
+  const W b32 = b4 ^ b25;
+  const W b33 = b14 ^ b20;
+  const W b34 = b17 ^ b26;
+
+  q[0] = b31;
+  q[1] = b32;
+  q[2] = b29;
+  q[3] = b34;
+  q[4] = b30;
+  q[5] = b33;
+  q[6] = b27;
+  q[7] = b28;
 }
 
 // Row r + T moved to row r, its column c - JT to column c: a rotation of
