@@ -12,6 +12,9 @@
 //   openssl       an EVP context keyed once, the iv reset per call
 //   openssl_rekey EVP re-initialised with key and iv on every call,
 //                 alternating between the same two keys
+// and "aes_cbc_encrypt_4threads": ours, ours_ctx and openssl at 1 KiB on four
+// threads at once (total throughput), where the exported functions take
+// turns on the module's lock and the contexts and EVP do not.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
@@ -252,6 +255,20 @@ void RegisterAes() {
     AddPair({group, ours + "_ctx", openssl});
     AddPair({group, ours + "_rekey", openssl + "_rekey"});
   }
+
+  // The module state's lock under four threads; each thread keeps its own
+  // buffers, context or EVP context.
+  const std::string threaded = "aes_cbc_encrypt_4threads";
+  for (const auto& [impl, fn] :
+       {std::pair{ours, BenchOurs}, std::pair{ours + "_ctx", BenchOursContext}}) {
+    benchmark::RegisterBenchmark((threaded + "/" + impl).c_str(), fn, Op::kCbcEncrypt)
+        ->Arg(1024)->Threads(4)->UseRealTime();
+  }
+  benchmark::RegisterBenchmark((threaded + "/" + openssl).c_str(), BenchOpenssl, Op::kCbcEncrypt,
+                               false)
+      ->Arg(1024)->Threads(4)->UseRealTime();
+  AddPair({threaded, ours, openssl});
+  AddPair({threaded, ours + "_ctx", openssl});
 
   if (Mode().openssl_aesni_masked) {
     AddGoal({{"aes_cbc_encrypt", ours, openssl}, 16384, 0.25});

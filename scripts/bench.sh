@@ -69,10 +69,15 @@ fi
   echo "C++: $(c++ --version | head -n1)"
   echo "Java: $(java -version 2>&1 | head -n1)"
   echo "OpenSSL: $(openssl version)"
-  echo "jsoncpp: $(dpkg-query -W -f='${Version}' libjsoncpp-dev 2>/dev/null)," \
-       "Google Benchmark: $(dpkg-query -W -f='${Version}' libbenchmark-dev 2>/dev/null)"
+  arch=$(dpkg --print-architecture)
+  echo "jsoncpp: $(dpkg-query -W -f='${Version}' "libjsoncpp-dev:$arch" 2>/dev/null)," \
+       "Google Benchmark: $(dpkg-query -W -f='${Version}' "libbenchmark-dev:$arch" 2>/dev/null)"
   echo "Build: Release (-O3), $(grep -m1 '^CMAKE_CXX_COMPILER:' "$build/CMakeCache.txt" | cut -d= -f2)"
+  # A shared machine's other work shows in every figure: say how busy it was.
+  echo "Load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 } > "$results/machine.txt"
+
+[[ -t 1 ]] || gbench+=(--benchmark_color=false)
 
 bench="$build/bench/vandrel_bench"
 echo "=== vandrel_bench: ours and OpenSSL"
@@ -95,3 +100,5 @@ for part in crypto crypto-noaesni jobs; do
   echo "=== $part"
   cat "$results/$part.md"
 done
+echo
+echo "=== load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
