@@ -2,7 +2,8 @@
 //
 // A back end is a table of plain functions over an expanded key in its own
 // layout. Each variant lives in a file of its own (aes_ct64.cpp,
-// aes_x86ni.cpp, aes_armv8.cpp) and is chosen once, in aes_core.cpp.
+// aes_x86ni.cpp, aes_armv8.cpp, aes_vperm.cpp) and is chosen once, in
+// aes_core.cpp.
 //
 // This header has no inline code on purpose: back-end files are built with
 // their own instruction-set flags, and must not emit copies of shared inline
@@ -54,6 +55,9 @@ const Backend* AesNiBackend();
 // ARMv8 Cryptography Extensions; null unless built for ARM with them and the
 // CPU reports its AES instructions.
 const Backend* Armv8Backend();
+// Byte shuffles (SSSE3, AArch64 NEON), constant-time; null unless built for
+// x86 with a CPU that has SSSE3, or for AArch64.
+const Backend* VpermBackend();
 
 }  // namespace vandrel::aes
 

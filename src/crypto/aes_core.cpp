@@ -7,8 +7,9 @@
 namespace vandrel::aes {
 namespace {
 
-// Hardware back ends in order of preference; the portable one closes the
-// list and is always there.
+// Back ends with AES instructions, in order of preference. Without them the
+// byte-shuffle back end comes next, and the portable one, always there,
+// last.
 std::vector<const Backend*> HardwareBackends() {
   std::vector<const Backend*> found;
   if (const Backend* b = AesNiBackend()) found.push_back(b);
@@ -22,7 +23,9 @@ const Backend& Choose() {
     if (const Backend* b = FindBackend(wanted)) return *b;
   }
   const std::vector<const Backend*> hardware = HardwareBackends();
-  return hardware.empty() ? PortableBackend() : *hardware.front();
+  if (!hardware.empty()) return *hardware.front();
+  if (const Backend* b = VpermBackend()) return *b;
+  return PortableBackend();
 }
 
 }  // namespace
@@ -36,6 +39,7 @@ const char* ActiveBackendName() { return ActiveBackend().name; }
 
 std::vector<const Backend*> UsableBackends() {
   std::vector<const Backend*> all = HardwareBackends();
+  if (const Backend* b = VpermBackend()) all.push_back(b);
   all.push_back(&PortableBackend());
   const Backend* active = &ActiveBackend();
   for (std::size_t i = 0; i < all.size(); ++i) {
@@ -54,6 +58,8 @@ const Backend* FindBackend(const char* name) {
   for (const Backend* b : HardwareBackends()) {
     if (std::strcmp(name, b->name) == 0) return b;
   }
+  const Backend* vperm = VpermBackend();
+  if (vperm != nullptr && std::strcmp(name, vperm->name) == 0) return vperm;
   return nullptr;
 }
 

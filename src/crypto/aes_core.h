@@ -5,7 +5,9 @@
 // threads may use contexts of their own at once (or share one read-only).
 // The back end is chosen once per process from the CPU's features; the
 // environment variable VANDREL_AES_BACKEND ("auto", the default, "portable",
-// "aesni" or "armv8") overrides the choice when it is read, at the first use.
+// "aesni", "armv8" or "vperm") overrides the choice when it is read, at the
+// first use. The automatic choice is the AES instructions, else the byte
+// shuffles of vperm, else the bitsliced portable back end.
 // A named back end that this build or CPU lacks falls back to the automatic
 // choice.
 //
@@ -33,7 +35,7 @@ struct Context {
 
 // The back end chosen for this process.
 const Backend& ActiveBackend();
-// Its name: "portable", "aesni" or "armv8".
+// Its name: "portable", "aesni", "armv8" or "vperm".
 const char* ActiveBackendName();
 // Every back end this build and CPU can run, the active one first: tests run
 // each of them through the same cases.

@@ -41,9 +41,11 @@ TEST(AesModule, UsesTheBackendTheEnvironmentAsksFor) {
   if (wanted != nullptr && FindBackend(wanted) != nullptr) {
     EXPECT_STREQ(ActiveBackendName(), wanted);
   } else {
-    // Automatic: the hardware back end there is, else the portable one.
+    // Automatic: the AES instructions there are, else byte shuffles, else
+    // the portable back end.
     const Backend* best = AesNiBackend() != nullptr   ? AesNiBackend()
                           : Armv8Backend() != nullptr ? Armv8Backend()
+                          : VpermBackend() != nullptr ? VpermBackend()
                                                       : &PortableBackend();
     EXPECT_STREQ(ActiveBackendName(), best->name);
   }
