@@ -9,8 +9,8 @@
 //   job_write/reused     the same text from one StreamWriter kept across calls
 //   job_seal/ours        AesUtils::Encrypt of the compact text
 //   job_open/ours        AesUtils::Decrypt of the sealed text
-//   job_invoke/ours      all of invokeJob's C++ steps: parse, "common", write,
-//                        the debug line's text, seal (no JNI)
+//   job_invoke/ours      all of invokeJob's C++ steps with debug off: parse,
+//                        "common", write, seal (no JNI)
 // Throughput counts the request text's bytes (the sealed text's for open).
 #include <benchmark/benchmark.h>
 #include <json/json.h>
@@ -173,9 +173,7 @@ void Invoke(benchmark::State& state) {
   for (auto _ : state) {
     Json::Value value = ToolKit::ToJsonObject(request);
     value["common"] = CommMap::GetInstance()->Snapshot();
-    const std::string json = ToolKit::ToJsonString(value);
-    std::string line = "请求参数 : " + json;  // built whether or not debug is on
-    benchmark::DoNotOptimize(line);
+    const std::string json = ToolKit::ToJsonString(value);  // no debug line: debug is off
     HeapText sealed(AesUtils::Encrypt(json.c_str(), kKey), &std::free);
     benchmark::DoNotOptimize(sealed.get());
   }
