@@ -23,19 +23,32 @@ Json::CharReaderBuilder LenientReaderBuilder() {
 
 }  // namespace
 
+// Each thread keeps one writer, one reader and one output stream: making
+// them costs about as much as writing or reading a small request. Neither
+// keeps anything of one call for the next.
 std::string ToolKit::ToJsonString(const Json::Value& value) {
   static const Json::StreamWriterBuilder builder = CompactWriterBuilder();
-  const std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
-  std::ostringstream out;
+  thread_local const std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
+  thread_local std::ostringstream out;
+  out.str(std::string());
+  out.clear();
   writer->write(value, &out);
-  return out.str();
+  std::string text = out.str();
+  out.str(std::string());  // a large text's buffer is not kept
+  return text;
 }
 
 Json::Value ToolKit::ToJsonObject(const std::string& text) {
   static const Json::CharReaderBuilder builder = LenientReaderBuilder();
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  thread_local std::unique_ptr<Json::CharReader> reader;
+  if (!reader) reader.reset(builder.newCharReader());
   Json::Value result;
-  // A failed read keeps what it built so far; its messages are not wanted.
-  reader->parse(text.data(), text.data() + text.size(), &result, nullptr);
+  try {
+    // A failed read keeps what it built so far; its messages are not wanted.
+    reader->parse(text.data(), text.data() + text.size(), &result, nullptr);
+  } catch (...) {
+    reader.reset();  // stopped half-way (too deep): the next read starts afresh
+    throw;
+  }
   return result;
 }

@@ -64,7 +64,7 @@ jstring parseJob(JNIEnv* env, jobject, jobject, jstring key, jstring sealed) {
 
         const HeapText plain(AesUtils::Decrypt(sealed_bytes.c_str(), key_bytes.bytes()));
         if (!plain) return EmptyJavaString(env);
-        Logger::D(env, plain.get());
+        if (Logger::is_debug) Logger::D(env, plain.get());
         return ToolKit::GetJString(env, plain.get());
       },
       [&] { return EmptyJavaString(env); });
