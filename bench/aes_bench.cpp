@@ -2,8 +2,9 @@
 // functions and through the context API, OpenSSL through EVP (padding off),
 // on the same key, iv and input.
 //
-// Rows per operation (impl names; "ours" reads "portable" and "openssl"
-// reads "openssl_noaesni" in a run with OpenSSL's AES-NI masked):
+// Rows per operation (impl names; in a run with OpenSSL's AES-NI masked
+// "ours" reads as our constant-time back end in use, "vperm" or "portable",
+// and "openssl" reads "openssl_noaesni"):
 //   ours          AES_CBC_encrypt_buffer etc. with key and iv on every call;
 //                 the same key each time, so the module keeps its schedule
 //   ours_ctx      a Context keyed once, only the iv reset per call
@@ -55,7 +56,7 @@ const Keys& TheKeys() {
   return keys;
 }
 
-std::string OursName() { return Mode().openssl_aesni_masked ? "portable" : "ours"; }
+std::string OursName() { return Mode().openssl_aesni_masked ? Mode().backend : "ours"; }
 std::string OpensslName() { return Mode().openssl_aesni_masked ? "openssl_noaesni" : "openssl"; }
 
 // --- ours ---

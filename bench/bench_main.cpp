@@ -74,9 +74,9 @@ int main(int argc, char** argv) {
           << (mode.openssl_aesni_masked ? " with AES-NI masked (OPENSSL_ia32cap)" : "")
           << "; throughput in MB/s (10^6 bytes per second), median of the repetitions";
   std::cout << heading.str() << "\n";
-  if (mode.openssl_aesni_masked && mode.backend != "portable") {
+  if (mode.openssl_aesni_masked && mode.backend != "portable" && mode.backend != "vperm") {
     std::cerr << "warning: OpenSSL's AES-NI is masked but our back end is \"" << mode.backend
-              << "\"; set VANDREL_AES_BACKEND=portable as well\n";
+              << "\"; set VANDREL_AES_BACKEND=vperm or portable as well\n";
   }
 
   bench::RegisterAes();

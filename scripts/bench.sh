@@ -83,10 +83,15 @@ bench="$build/bench/vandrel_bench"
 echo "=== vandrel_bench: ours and OpenSSL"
 "${pin[@]}" "$bench" "${gbench[@]}" --summary_out="$results/crypto.md"
 
-echo "=== vandrel_bench: AES without AES-NI (OpenSSL masked, our portable back end)"
-OPENSSL_ia32cap="~0x200000200000000" VANDREL_AES_BACKEND=portable \
-  "${pin[@]}" "$bench" "${gbench[@]}" --benchmark_filter='^aes_' \
-  --summary_out="$results/crypto-noaesni.md"
+# Without AES instructions a device runs one of our constant-time back ends:
+# vperm (byte shuffles: SSSE3, NEON), chosen where it can run, or portable
+# (bitsliced, plain C++). Each against OpenSSL with its AES-NI masked.
+for backend in vperm portable; do
+  echo "=== vandrel_bench: AES without AES-NI (OpenSSL masked, our $backend back end)"
+  OPENSSL_ia32cap="~0x200000200000000" VANDREL_AES_BACKEND=$backend \
+    "${pin[@]}" "$bench" "${gbench[@]}" --benchmark_filter='^aes_' \
+    --summary_out="$results/crypto-noaesni-$backend.md"
+done
 
 echo "=== JobBench: job natives and the pure-Java path"
 mapfile -t java_command < "$build/bench/job_bench.args"
@@ -95,7 +100,7 @@ mapfile -t java_command < "$build/bench/job_bench.args"
 echo
 echo "=== machine"
 cat "$results/machine.txt"
-for part in crypto crypto-noaesni jobs; do
+for part in crypto crypto-noaesni-vperm crypto-noaesni-portable jobs; do
   echo
   echo "=== $part"
   cat "$results/$part.md"
