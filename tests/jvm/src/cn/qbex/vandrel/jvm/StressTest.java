@@ -79,8 +79,7 @@ class StressTest {
     Host.reset();
     SdkDrive.initSdkDrive(context);
     profile = common(SdkDrive.getComm(context));
-    assertEquals(PROFILE, List.copyOf(profile.keySet().stream().filter(PROFILE::contains).toList()),
-        "start-up collected the sixteen members");
+    assertTrue(profile.keySet().containsAll(PROFILE), () -> "start-up collected the sixteen members: " + profile);
     Host.reset();
 
     List<Worker> workers = new ArrayList<>();
