@@ -3,6 +3,7 @@
 # with AddressSanitizer and UndefinedBehaviorSanitizer. Any report fails its
 # test: the tree is built with -fno-sanitize-recover=all and LeakSanitizer
 # is on.
+set -euo pipefail
 source "$(dirname "$0")/stage-lib.bash"
 
 dir=$(stage_build_dir asan)

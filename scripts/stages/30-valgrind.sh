@@ -2,6 +2,7 @@
 # The C++ suites (label "unit"; the heavy ones excluded) of the main tree
 # under valgrind's memcheck: no invalid access, no use of undefined values,
 # no definite or indirect leak. The stress suite runs at a small size here.
+set -euo pipefail
 source "$(dirname "$0")/stage-lib.bash"
 
 main=${VANDREL_MAIN_BUILD:-build}

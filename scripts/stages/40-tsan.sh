@@ -3,6 +3,7 @@
 # among them at a bounded heavy size: sixteen threads on the AES module
 # state, the payload cipher and the common map. Any report fails its test.
 #   VANDREL_TSAN_ITERATIONS  rounds per thread of the heavy stress run (default 20000)
+set -euo pipefail
 source "$(dirname "$0")/stage-lib.bash"
 
 dir=$(stage_build_dir tsan)

@@ -8,6 +8,7 @@
 # handles SIGSEGV itself (null checks, safepoints), so ASan leaves that
 # signal alone; leaks are not looked for, as the JVM never frees much of what
 # it allocates. jvm-asan.supp holds the one report that is the JVM's own.
+set -euo pipefail
 source "$(dirname "$0")/stage-lib.bash"
 
 dir=$(stage_build_dir jvm-asan)
