@@ -1,25 +1,16 @@
 #include "common/request_kit.h"
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "common/comm_map.h"
+#include "common/job_texts.h"
 #include "crypto/aes_utils.h"
 #include "host/jni_scoped.h"
 #include "host/tool_kit.h"
 
 namespace {
 
-constexpr size_t kKeySize = 16;  // bytes 0 to 15 of the key text
 constexpr char kPayload[] = "p";
-
-struct FreeDeleter {
-  void operator()(char* text) const { std::free(text); }
-};
-using HeapText = std::unique_ptr<char, FreeDeleter>;
-
-bool UsableKey(const vandrel::UtfChars& key) { return key && key.size() >= kKeySize; }
 
 }  // namespace
 
@@ -32,9 +23,9 @@ Json::Value RequestKit::HandleRequest(JNIEnv* env, jstring request) {
 std::string RequestKit::EncryptRequest2(JNIEnv* env, jobject, jstring key, jstring request) {
   if (env == nullptr) return {};
   const vandrel::UtfChars key_bytes(env, key);
-  if (!UsableKey(key_bytes)) return {};
+  if (!vandrel::UsableKeyText(key_bytes)) return {};
   const std::string json = ToolKit::ToJsonString(HandleRequest(env, request));
-  const HeapText sealed(AesUtils::Encrypt(json.c_str(), key_bytes.bytes()));
+  const vandrel::HeapText sealed(AesUtils::Encrypt(json.c_str(), key_bytes.bytes()));
   Json::Value envelope(Json::objectValue);
   envelope[kPayload] = sealed ? sealed.get() : "";
   return ToolKit::ToJsonString(envelope);
@@ -43,13 +34,13 @@ std::string RequestKit::EncryptRequest2(JNIEnv* env, jobject, jstring key, jstri
 std::string RequestKit::DecryptResponse2(JNIEnv* env, jobject, jstring key, jstring response) {
   if (env == nullptr) return {};
   const vandrel::UtfChars key_bytes(env, key);
-  if (!UsableKey(key_bytes)) return {};
+  if (!vandrel::UsableKeyText(key_bytes)) return {};
   const vandrel::UtfChars response_bytes(env, response);
   const Json::Value envelope = ToolKit::ToJsonObject(response_bytes.c_str());
   const Json::Value* payload = envelope.isObject() ? envelope.find(kPayload, kPayload + 1) : nullptr;
   if (payload == nullptr || !payload->isString()) {
     throw Json::LogicError("response envelope has no string member \"p\"");
   }
-  const HeapText plain(AesUtils::Decrypt(payload->asCString(), key_bytes.bytes()));
+  const vandrel::HeapText plain(AesUtils::Decrypt(payload->asCString(), key_bytes.bytes()));
   return plain ? std::string(plain.get()) : std::string();
 }

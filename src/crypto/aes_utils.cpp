@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr size_t kBlockSize = 16;
-constexpr size_t kKeySize = 16;
+using vandrel::aes::kBlockSize;
+using vandrel::aes::kKeySize;
 constexpr size_t kKeyChars = 16;
 constexpr char kKeyAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 constexpr unsigned kAlphabetSize = sizeof kKeyAlphabet - 1;

@@ -1,11 +1,10 @@
 // invokeJob and parseJob: sealing requests and opening responses.
 #include <json/json.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "common/comm_map.h"
+#include "common/job_texts.h"
 #include "crypto/aes_utils.h"
 #include "host/jni_scoped.h"
 #include "host/tool_kit.h"
@@ -16,16 +15,7 @@
 namespace vandrel::natives {
 namespace {
 
-// Bytes 0 to 15 of the key text are the AES-128 key.
-constexpr size_t kKeySize = 16;
 constexpr char kRequestLinePrefix[] = "请求参数 : ";
-
-struct FreeDeleter {
-  void operator()(char* text) const { std::free(text); }
-};
-using HeapText = std::unique_ptr<char, FreeDeleter>;
-
-bool UsableKey(const UtfChars& key) { return key && key.size() >= kKeySize; }
 
 }  // namespace
 
@@ -34,7 +24,7 @@ jstring invokeJob(JNIEnv* env, jobject, jobject, jstring key, jstring request) {
       env, "invokeJob",
       [&] {
         const UtfChars key_bytes(env, key);
-        if (!UsableKey(key_bytes)) return EmptyJavaString(env);
+        if (!UsableKeyText(key_bytes)) return EmptyJavaString(env);
 
         // Standard UTF-8, so a character beyond U+FFFF stays one character.
         Json::Value value = ToolKit::ToJsonObject(ToolKit::JString2String(env, request));
@@ -58,7 +48,7 @@ jstring parseJob(JNIEnv* env, jobject, jobject, jstring key, jstring sealed) {
       env, "parseJob",
       [&] {
         const UtfChars key_bytes(env, key);
-        if (!UsableKey(key_bytes)) return EmptyJavaString(env);
+        if (!UsableKeyText(key_bytes)) return EmptyJavaString(env);
         const UtfChars sealed_bytes(env, sealed);
         if (!sealed_bytes) return EmptyJavaString(env);
 
