@@ -8,16 +8,13 @@ import cn.qbex.vandrel.testhost.ChildJvm;
 import cn.qbex.vandrel.testhost.CryptoHooks;
 import cn.qbex.vandrel.testhost.Driver;
 import cn.qbex.vandrel.testhost.Host;
+import cn.qbex.vandrel.testhost.PayloadOracle;
 import cn.qbex.vandrel.testhost.Scenario;
 import java.nio.charset.StandardCharsets;
-import java.security.GeneralSecurityException;
-import java.util.Arrays;
 import java.util.HexFormat;
 import java.util.List;
 import java.util.SplittableRandom;
 import javax.crypto.Cipher;
-import javax.crypto.spec.IvParameterSpec;
-import javax.crypto.spec.SecretKeySpec;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
@@ -39,14 +36,9 @@ class AesUtilsTest {
     Host.reset();
   }
 
-  /** AES/CBC/PKCS5Padding, key = the key text's first 16 bytes, IV = those reversed. */
-  private static byte[] peer(int mode, byte[] input, byte[] keyText) throws GeneralSecurityException {
-    byte[] key = Arrays.copyOf(keyText, 16);
-    byte[] iv = new byte[16];
-    for (int i = 0; i < 16; i++) iv[i] = key[15 - i];
-    Cipher cipher = Cipher.getInstance("AES/CBC/PKCS5Padding");
-    cipher.init(mode, new SecretKeySpec(key, "AES"), new IvParameterSpec(iv));
-    return cipher.doFinal(input);
+  /** The peer: AES/CBC/PKCS5Padding, key = the key text's first 16 bytes, IV = those reversed. */
+  private static byte[] peer(int mode, byte[] input, byte[] keyText) {
+    return PayloadOracle.cbc(mode, "AES/CBC/PKCS5Padding", input, keyText);
   }
 
   /** Random bytes of the given length without a zero byte (C texts end at one). */
@@ -57,7 +49,7 @@ class AesUtilsTest {
   }
 
   @Test
-  void javaxOpensWhatWeSealAndWeOpenWhatJavaxSeals() throws Exception {
+  void javaxOpensWhatWeSealAndWeOpenWhatJavaxSeals() {
     SplittableRandom random = new SplittableRandom(20261220);
     for (int round = 0; round < 400; round++) {
       int length = round < 70 ? round : random.nextInt(5000);
@@ -77,7 +69,7 @@ class AesUtilsTest {
   }
 
   @Test
-  void controlCharactersComeBackWhole() throws Exception {
+  void controlCharactersComeBackWhole() {
     byte[] key = "0123456789abcdef".getBytes(StandardCharsets.US_ASCII);
     for (String plain : List.of("ab\ncd", "\t", "line\r\nnext\u0010", "\u0001\u0002\u0003")) {
       byte[] bytes = plain.getBytes(StandardCharsets.UTF_8);

@@ -19,7 +19,6 @@ import java.io.IOException;
 import java.io.UncheckedIOException;
 import java.math.BigDecimal;
 import java.nio.charset.StandardCharsets;
-import java.security.GeneralSecurityException;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.HexFormat;
@@ -29,8 +28,6 @@ import java.util.Map;
 import java.util.concurrent.atomic.AtomicInteger;
 import java.util.stream.Stream;
 import javax.crypto.Cipher;
-import javax.crypto.spec.IvParameterSpec;
-import javax.crypto.spec.SecretKeySpec;
 import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.DynamicTest;
@@ -151,23 +148,10 @@ class BadInputTest {
     return Arrays.copyOfRange(all, 2, all.length);  // after the length
   }
 
-  /** AES-128-CBC with javax.crypto under the first 16 key bytes, the iv those bytes reversed. */
-  static byte[] cbc(int mode, String transformation, byte[] input, byte[] key) {
-    byte[] k = Arrays.copyOf(key, 16);
-    byte[] iv = new byte[16];
-    for (int i = 0; i < 16; i++) iv[i] = k[15 - i];
-    try {
-      Cipher cipher = Cipher.getInstance(transformation);
-      cipher.init(mode, new SecretKeySpec(k, "AES"), new IvParameterSpec(iv));
-      return cipher.doFinal(input);
-    } catch (GeneralSecurityException e) {
-      throw new AssertionError(e);
-    }
-  }
-
   /** Plain bytes sealed without padding (whole blocks), as a peer with its own padding would. */
   static String sealRaw(byte[] plain) {
-    return HexFormat.of().formatHex(cbc(Cipher.ENCRYPT_MODE, "AES/CBC/NoPadding", plain, KEY.getBytes(StandardCharsets.UTF_8)));
+    return HexFormat.of().formatHex(
+        PayloadOracle.cbc(Cipher.ENCRYPT_MODE, "AES/CBC/NoPadding", plain, KEY.getBytes(StandardCharsets.UTF_8)));
   }
 
   static byte[] bytes(int... values) {
@@ -244,10 +228,11 @@ class BadInputTest {
       rows.add(row("key holding " + key[0] + " is its modified UTF-8 bytes", () -> {
         byte[] keyBytes = modifiedUtf8(key[1]);
         String sealed = SdkDrive.invokeJob(CONTEXT, key[1], request);
-        byte[] plain = cbc(Cipher.DECRYPT_MODE, "AES/CBC/PKCS5Padding", HexFormat.of().parseHex(sealed), keyBytes);
+        byte[] plain =
+            PayloadOracle.cbc(Cipher.DECRYPT_MODE, "AES/CBC/PKCS5Padding", HexFormat.of().parseHex(sealed), keyBytes);
         assertEquals("{\"common\":" + common() + ",\"k\":1}", new String(plain, StandardCharsets.UTF_8));
         String response = HexFormat.of().formatHex(
-            cbc(Cipher.ENCRYPT_MODE, "AES/CBC/PKCS5Padding", ascii("{\"code\":7}"), keyBytes));
+            PayloadOracle.cbc(Cipher.ENCRYPT_MODE, "AES/CBC/PKCS5Padding", ascii("{\"code\":7}"), keyBytes));
         assertEquals("{\"code\":7}", SdkDrive.parseJob(CONTEXT, key[1], response));
       }));
     }
@@ -338,7 +323,7 @@ class BadInputTest {
     rows.add(opens("U+0000 in the sealed text", KEY, sealed.substring(0, 4) + "\u0000" + sealed.substring(5), ""));
     rows.add(row("a wrong key is not detected: whatever the cut leaves", () -> {
       String wrongKey = "fedcba9876543210";
-      byte[] decrypted = cbc(Cipher.DECRYPT_MODE, "AES/CBC/NoPadding", HexFormat.of().parseHex(sealed),
+      byte[] decrypted = PayloadOracle.cbc(Cipher.DECRYPT_MODE, "AES/CBC/NoPadding", HexFormat.of().parseHex(sealed),
           wrongKey.getBytes(StandardCharsets.UTF_8));
       assertEquals(openingRule(decrypted), SdkDrive.parseJob(CONTEXT, wrongKey, sealed));
     }));

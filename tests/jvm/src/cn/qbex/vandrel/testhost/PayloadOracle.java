@@ -27,11 +27,21 @@ public final class PayloadOracle {
   }
 
   private static byte[] run(int mode, byte[] input, String key) {
-    byte[] keyBytes = Arrays.copyOf(key.getBytes(StandardCharsets.UTF_8), 16);
+    return cbc(mode, "AES/CBC/PKCS5Padding", input, key.getBytes(StandardCharsets.UTF_8));
+  }
+
+  /**
+   * AES-128-CBC in the given transformation ("AES/CBC/PKCS5Padding" or
+   * "AES/CBC/NoPadding") under the first 16 bytes of a key text given as
+   * bytes, with those bytes reversed as the IV: for keys that are not UTF-8
+   * text, and for payloads padded some other way.
+   */
+  public static byte[] cbc(int mode, String transformation, byte[] input, byte[] keyText) {
+    byte[] keyBytes = Arrays.copyOf(keyText, 16);
     byte[] iv = new byte[16];
     for (int i = 0; i < 16; i++) iv[i] = keyBytes[15 - i];
     try {
-      Cipher cipher = Cipher.getInstance("AES/CBC/PKCS5Padding");
+      Cipher cipher = Cipher.getInstance(transformation);
       cipher.init(mode, new SecretKeySpec(keyBytes, "AES"), new IvParameterSpec(iv));
       return cipher.doFinal(input);
     } catch (GeneralSecurityException e) {
