@@ -1,4 +1,5 @@
-// Helpers shared by the AES tests: hex texts, and the back ends to run.
+// Helpers shared by the AES and payload cipher tests: hex texts, and the
+// back ends to run.
 #ifndef VANDREL_TESTS_CRYPTO_AES_TEST_SUPPORT_H
 #define VANDREL_TESTS_CRYPTO_AES_TEST_SUPPORT_H
 
@@ -33,6 +34,11 @@ inline std::string ToHex(const uint8_t* data, std::size_t size) {
 }
 
 inline std::string ToHex(const Bytes& data) { return ToHex(data.data(), data.size()); }
+
+// The bytes of a std::string (a sealed or opened payload) as lower-case hex.
+inline std::string ToHex(const std::string& data) {
+  return ToHex(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+}
 
 // Names of every back end this build and CPU can run, for
 // INSTANTIATE_TEST_SUITE_P.

@@ -18,9 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include "aes_test_support.h"
+
 namespace {
 
 using namespace std::string_literals;
+using vandrel::aes::testing::ToHex;
 
 struct FreeDeleter {
   void operator()(void* p) const { std::free(p); }
@@ -33,17 +36,6 @@ constexpr char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 
 const unsigned char* KeyBytes(const char* key) {
   return reinterpret_cast<const unsigned char*>(key);
-}
-
-std::string ToHex(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    hex += kDigits[b >> 4];
-    hex += kDigits[b & 0x0F];
-  }
-  return hex;
 }
 
 std::string Upper(std::string text) {
