@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "row_name.h"
+
 namespace {
 
 struct FreeDeleter {
@@ -57,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodeCase{"OneByte", {0x7F}, "7f"},
                     EncodeCase{"LettersOnly", {0xAB, 0xCD, 0xEF}, "abcdef"},
                     EncodeCase{"ZerosInside", {0x01, 0x00, 0x00, 0x02}, "01000002"}),
-    [](const testing::TestParamInfo<EncodeCase>& row) { return std::string(row.param.name); });
+    vandrel::test_support::RowName());
 
 TEST(HexEncode, EveryByteValueMatchesPrintf) {
   ByteVector all(256);
@@ -118,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"JustPastDigits", "/:@G`g", std::nullopt},  // neighbours of 0-9, A-F, a-f
         DecodeCase{"Space", "0 ", std::nullopt},
         DecodeCase{"HighBitBytes", "\xc3\xa9", std::nullopt}),
-    [](const testing::TestParamInfo<DecodeCase>& row) { return std::string(row.param.name); });
+    vandrel::test_support::RowName());
 
 TEST(HexDecode, NullTextGivesNull) { EXPECT_EQ(HexUtils::HexDecode(nullptr), nullptr); }
 

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+#include "row_name.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -68,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "1234567890123456789012345678901234567890"
                     "1234567890123456789012345678901234567890",
                     "57edf4a22be3c955ac49da2e2107b67a"}),
-    [](const testing::TestParamInfo<Rfc1321Case>& row) { return std::string(row.param.name); });
+    vandrel::test_support::RowName());
 
 // Lengths around the point where the padding spills into another block.
 class Md5LengthTest : public testing::TestWithParam<size_t> {};

@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "row_name.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -39,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"ReservedMarks", "!*'();:@=$,?#[]", "%21%2A%27%28%29%3B%3A%40%3D%24%2C%3F%23%5B%5D"},
         UrlCase{"ControlAndDelete", "\t\n\x7f", "%09%0A%7F"},
         UrlCase{"UpperCaseEscapeDigits", "\xab\xcd\xef", "%AB%CD%EF"}),
-    [](const testing::TestParamInfo<UrlCase>& row) { return std::string(row.param.name); });
+    vandrel::test_support::RowName());
 
 struct DecodeCase {
   const char* name;
@@ -70,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"PercentThenPlusAtEnd", "%+", "% "},
         DecodeCase{"EscapeEndingTheText", "ab%41", "abA"},
         DecodeCase{"EscapesBackToBack", "%41%42%43", "ABC"}),
-    [](const testing::TestParamInfo<DecodeCase>& row) { return std::string(row.param.name); });
+    vandrel::test_support::RowName());
 
 TEST(UrlUtils, RoundTripsEveryByteValue) {
   std::string all;

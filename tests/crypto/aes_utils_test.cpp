@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "aes_test_support.h"
+#include "row_name.h"
 
 namespace {
 
@@ -113,9 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, SealLengthTest,
                                          SealLengthCase{"WholeBlockGetsAPadBlock", 16, 64},
                                          SealLengthCase{"FifteenPadBytes", 17, 64},
                                          SealLengthCase{"SeveralBlocks", 100, 224}),
-                         [](const testing::TestParamInfo<SealLengthCase>& row) {
-                           return std::string(row.param.name);
-                         });
+                         vandrel::test_support::RowName());
 
 TEST(AesUtilsSeal, MatchesOpenSslForRandomTextsAndKeys) {
   std::mt19937 random(2024);
@@ -188,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTripCase{"WholeBlock", "0123456789abcdef"},
                     RoundTripCase{"Utf8", "\xe8\xaf\xb7\xe6\xb1\x82\xe5\x8f\x82\xe6\x95\xb0"},
                     RoundTripCase{"Json", R"({"common":{"game_version":"1.0"},"id":7})"}),
-    [](const testing::TestParamInfo<RoundTripCase>& row) { return std::string(row.param.name); });
+    vandrel::test_support::RowName());
 
 struct BadTextCase {
   const char* name;
@@ -209,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadTextCase{"NotHexAfterTheLastBlock", "0123456789abcdef0123456789abcdefzz"},
                     BadTextCase{"ShorterThanOneBlock", "0123456789abcdef0123456789abcd"},
                     BadTextCase{"TwoDigits", "00"}),
-    [](const testing::TestParamInfo<BadTextCase>& row) { return std::string(row.param.name); });
+    vandrel::test_support::RowName());
 
 TEST(AesUtilsOpen, IgnoresBytesAfterTheLastWholeBlock) {
   const std::string sealed = Seal("partial");
@@ -293,9 +292,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ShortKeyTest,
                          testing::Values(ShortKeyCase{"Empty", ""}, ShortKeyCase{"FiveBytes", "short"},
                                          ShortKeyCase{"FifteenBytes", "0123456789abcde"},
                                          ShortKeyCase{"ZeroInside", "01234567\0" "9abcdef"s}),
-                         [](const testing::TestParamInfo<ShortKeyCase>& row) {
-                           return std::string(row.param.name);
-                         });
+                         vandrel::test_support::RowName());
 
 TEST(AesUtilsKey, SixteenByteKeyWithoutZeroIsReadNoFurther) {
   const GuardedText key("0123456789abcdef", false);  // byte 16 is not readable
@@ -361,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      std::string(16, 'a') + std::string(16, '\x10')},
                     PaddingInputCase{"Seventeen", std::string(17, 'a'),
                                      std::string(17, 'a') + std::string(15, '\x0f')}),
-    [](const testing::TestParamInfo<PaddingInputCase>& row) { return std::string(row.param.name); });
+    vandrel::test_support::RowName());
 
 struct PaddingIndexCase {
   const char* name;
@@ -394,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PaddingIndexCase{"SixteenCounts", "ab\x10", 2},
                     PaddingIndexCase{"SeventeenDoesNot", "ab\x11", 3},
                     PaddingIndexCase{"FirstByte", "\x0a""abc", 0}),
-    [](const testing::TestParamInfo<PaddingIndexCase>& row) { return std::string(row.param.name); });
+    vandrel::test_support::RowName());
 
 // ---- Random key texts ------------------------------------------------------
 

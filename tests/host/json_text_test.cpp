@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/tool_kit.h"
+#include "row_name.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                     return v;
                   },
                   R"({"a":1})"}),
-    [](const testing::TestParamInfo<WriteCase>& row) { return std::string(row.param.name); });
+    vandrel::test_support::RowName());
 
 // Reals follow "%.17g" with ".0" added when the text has neither '.' nor 'e'.
 TEST(CompactWriteRealTest, RealsFollowSeventeenSignificantDigits) {
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"RawUtf8Escaped", "\"\xE4\xB8\xAD\"", R"("\u4e2d")"},
         ReadCase{"SurrogatePairKept", R"("\ud83d\ude00")", R"("\ud83d\ude00")"},
         ReadCase{"EscapedSlashWrittenPlain", R"("a\/b")", R"("a/b")"}),
-    [](const testing::TestParamInfo<ReadCase>& row) { return std::string(row.param.name); });
+    vandrel::test_support::RowName());
 
 TEST(LenientReadDepthTest, ThousandLevelsReadBack) {
   const std::string text = std::string(1000, '[') + std::string(1000, ']');

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/tool_kit.h"
+#include "row_name.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IntCase{"ElevenNines", "99999999999", 2147483647},
                     IntCase{"MinusElevenNines", "-99999999999", -2147483647 - 1},
                     IntCase{"ManyDigits", std::string(400, '9'), 2147483647}),
-    [](const testing::TestParamInfo<IntCase>& row) { return std::string(row.param.name); });
+    vandrel::test_support::RowName());
 
 struct ArrayDeleter {
   void operator()(char* p) const { delete[] p; }
@@ -85,6 +86,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ReverseCase{"Null", nullptr, ""},
                     ReverseCase{"StopsAtZeroByte", "ab\0cd", "ba"},
                     ReverseCase{"MultiByteCharacterBytesReversed", "x\xC3\xA9", "\xA9\xC3x"}),
-    [](const testing::TestParamInfo<ReverseCase>& row) { return std::string(row.param.name); });
+    vandrel::test_support::RowName());
 
 }  // namespace

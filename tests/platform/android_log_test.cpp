@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "row_name.h"
+
 namespace {
 
 // Points fd 2 at a temporary file for the fixture's lifetime; Text() is what
@@ -77,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PriorityCase{"Warn", ANDROID_LOG_WARN, "W/vandrel_jni: Logger clz is null\n"},
                     PriorityCase{"Error", ANDROID_LOG_ERROR, "E/vandrel_jni: Logger clz is null\n"},
                     PriorityCase{"Fatal", ANDROID_LOG_FATAL, "F/vandrel_jni: Logger clz is null\n"}),
-    [](const testing::TestParamInfo<PriorityCase>& row) { return std::string(row.param.name); });
+    vandrel::test_support::RowName());
 
 using AndroidLogTest = StderrCapture;
 

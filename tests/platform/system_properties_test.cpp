@@ -11,6 +11,8 @@
 #include <ostream>
 #include <string>
 
+#include "row_name.h"
+
 namespace {
 
 const std::string kLongValue(100, 'v');
@@ -96,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PropertyCase{"KeyIsPrefixOfAnother", "ro.product", ""},
                     PropertyCase{"AbsentKey", "ro.serialno", ""},
                     PropertyCase{"LongValueCut", "ro.long", std::string(PROP_VALUE_MAX - 1, 'v')}),
-    [](const testing::TestParamInfo<PropertyCase>& row) { return std::string(row.param.name); });
+    vandrel::test_support::RowName());
 
 TEST(SystemPropertyFileTest, NoVariableGivesEmptyValues) {
   ::unsetenv("VANDREL_BUILD_PROP");
