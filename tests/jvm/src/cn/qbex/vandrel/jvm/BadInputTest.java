@@ -107,8 +107,7 @@ class BadInputTest {
 
   /** The map as compact JSON text, as it stands now. */
   static String common() {
-    String comm = SdkDrive.getComm(CONTEXT);
-    return comm.substring("{\"common\":".length(), comm.length() - 1);
+    return Driver.commonMap(CONTEXT);
   }
 
   /** invokeJob, then javax.crypto: the compact JSON that was sealed. */

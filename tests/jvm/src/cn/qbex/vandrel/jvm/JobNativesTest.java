@@ -42,8 +42,7 @@ class JobNativesTest {
     Host.reset();
     SdkDrive.initSdkDrive(context);
     LogHooks.setDebug(true);
-    String comm = SdkDrive.getComm(context);
-    common = comm.substring("{\"common\":".length(), comm.length() - 1);
+    common = Driver.commonMap(context);
     Host.reset();
   }
 

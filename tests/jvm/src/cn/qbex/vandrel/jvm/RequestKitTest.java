@@ -37,8 +37,7 @@ class RequestKitTest {
     Host.reset();
     SdkDrive.initSdkDrive(context);
     LogHooks.setDebug(true);
-    String comm = SdkDrive.getComm(context);
-    common = comm.substring("{\"common\":".length(), comm.length() - 1);
+    common = Driver.commonMap(context);
     Host.reset();
   }
 

@@ -1,6 +1,7 @@
 package cn.qbex.vandrel.testhost;
 
 import android.content.Context;
+import cn.qbex.vandrel.core.impl.SdkDrive;
 
 /** Loads libvandrel.so (once per JVM) and hands out a stand-in context. */
 public final class Driver {
@@ -23,5 +24,11 @@ public final class Driver {
 
   public static Context context() {
     return new Context();
+  }
+
+  /** The common map as it stands now: getComm's JSON without its {"common":...} wrapper. */
+  public static String commonMap(Context context) {
+    String comm = SdkDrive.getComm(context);
+    return comm.substring("{\"common\":".length(), comm.length() - 1);
   }
 }
