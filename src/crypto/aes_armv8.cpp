@@ -237,10 +237,12 @@ constexpr Backend kArmv8 = {"armv8",    ExpandKey,  EncryptBlock, DecryptBlock,
 
 }  // namespace
 
-const Backend* Armv8Backend() {
-  static const bool usable = CpuHasAes();
-  return usable ? &kArmv8 : nullptr;
-}
+// Runs before the check on CPUs without the instructions, and on 32-bit ARM
+// this file is built for ARMv8: no function-local static here, whose guard
+// would be read with LDA, an ARMv8 instruction that faults on ARMv7 (the
+// cross test runs this on a Cortex-A15). getauxval is cheap, and the core
+// asks only when it chooses or lists back ends.
+const Backend* Armv8Backend() { return CpuHasAes() ? &kArmv8 : nullptr; }
 
 }  // namespace vandrel::aes
 

@@ -55,8 +55,9 @@ const Backend* AesNiBackend();
 // ARMv8 Cryptography Extensions; null unless built for ARM with them and the
 // CPU reports its AES instructions.
 const Backend* Armv8Backend();
-// Byte shuffles (SSSE3, AArch64 NEON), constant-time; null unless built for
-// x86 with a CPU that has SSSE3, or for AArch64.
+// Byte shuffles (SSSE3, ARM NEON), constant-time; null unless built for x86
+// with a CPU that has SSSE3, for AArch64, or for 32-bit ARM with NEON on a
+// CPU that has it.
 const Backend* VpermBackend();
 
 }  // namespace vandrel::aes

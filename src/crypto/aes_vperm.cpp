@@ -1,14 +1,17 @@
-// AES-128 with byte shuffles (SSSE3 PSHUFB on x86, TBL on AArch64): the back
-// end for CPUs without AES instructions. It is constant time: the only
-// look-ups indexed by secret data are shuffles whose 16-byte table sits in a
-// vector register, there is no memory access at a secret address and no
-// branch on secret data. It is several times faster than the bitsliced
-// portable back end on CBC encryption, whose blocks come one after the
-// other (a shuffle S-box works on one block at full width), and still well
-// below AES-NI or the ARMv8 instructions. CBC decryption and CTR keep four
-// blocks in flight to cover the shuffles' latency. x86 builds reach it only
-// through target attributes and after cpuid reports SSSE3; AArch64 always
-// has NEON. 32-bit ARM keeps the portable back end.
+// AES-128 with byte shuffles (SSSE3 PSHUFB on x86, TBL on AArch64, VTBL on
+// 32-bit ARM NEON): the back end for CPUs without AES instructions. It is
+// constant time: the only look-ups indexed by secret data are shuffles whose
+// 16-byte table sits in vector registers, there is no memory access at a
+// secret address and no branch on secret data. It is several times faster
+// than the bitsliced portable back end on CBC encryption, whose blocks come
+// one after the other (a shuffle S-box works on one block at full width),
+// and still well below AES-NI or the ARMv8 instructions. CBC decryption and
+// CTR keep four blocks in flight to cover the shuffles' latency. x86 builds
+// reach it only through target attributes and after cpuid reports SSSE3;
+// AArch64 always has NEON. 32-bit ARM builds this file with NEON (see
+// CMakeLists.txt) and uses it once the kernel reports NEON (getauxval);
+// there a 16-byte shuffle is two VTBL look-ups, one per 64-bit half of the
+// index, into the table held as a pair of 64-bit registers.
 //
 // The S-box. AES works in GF(2^8) = GF(2)[x]/(x^8 + x^4 + x^3 + x + 1).
 // Let GF(16) = GF(2)[y]/(y^4 + y + 1), embedded in GF(2^8) through a root g
@@ -26,8 +29,8 @@
 // also carry the affine map (less its constant), the multiples MixColumns
 // or InvMixColumns need, and the basis the next round works in. The value
 // "infinity" (1/0) is written 0x80: a shuffle gives 0 for an index with the
-// top bit set (and TBL for any index above 15), so 1/infinity is 0 for
-// free, and infinity plus a nibble stays infinity. Every table below is
+// top bit set (and TBL and VTBL for any index above 15), so 1/infinity is
+// 0 for free, and infinity plus a nibble stays infinity. Every table below is
 // computed at compile time from that arithmetic (Build), and a
 // static_assert runs the whole construction, shuffles modelled byte by
 // byte, over all 256 bytes against the S-box and its inverse computed
@@ -42,13 +45,21 @@
 // all-zero schedule still means all-zero round keys.
 #include "crypto/aes_backend.h"
 
-#if defined(__x86_64__) || defined(__i386__) || \
-    (defined(__aarch64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+#if defined(__x86_64__) || defined(__i386__) ||                              \
+    ((defined(__aarch64__) || (defined(__arm__) && defined(__ARM_NEON))) && \
+     __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
 
 #include <cstring>
 
 #if defined(__aarch64__)
 #include <arm_neon.h>
+#define VANDREL_VPERM inline
+#elif defined(__arm__)
+#include <arm_neon.h>
+#include <sys/auxv.h>
+#ifndef HWCAP_NEON
+#define HWCAP_NEON (1UL << 12)
+#endif
 #define VANDREL_VPERM inline
 #else
 #include <cpuid.h>
@@ -210,7 +221,7 @@ constexpr Tables Build() {
 constexpr Tables kTables = Build();
 
 // The compile-time model of the shuffle; an index must be a nibble or have
-// its top bit set, where PSHUFB and TBL agree.
+// its top bit set, where PSHUFB, TBL and VTBL agree.
 struct Lane {
   uint8_t value;
   bool ok;
@@ -267,12 +278,19 @@ static_assert(SboxModelHolds(), "the shuffle S-box disagrees with the field");
 // ---------------------------------------------------------------------------
 // Vector operations.
 
-#if defined(__aarch64__)
+#if defined(__aarch64__) || defined(__arm__)
 using V = uint8x16_t;
 VANDREL_VPERM V Load(const uint8_t* p) { return vld1q_u8(p); }
 VANDREL_VPERM void Store(uint8_t* p, V x) { vst1q_u8(p, x); }
 VANDREL_VPERM V Load(const Table& t) { return vld1q_u8(t.b); }
+#if defined(__aarch64__)
 VANDREL_VPERM V Shuffle(V table, V index) { return vqtbl1q_u8(table, index); }
+#else
+VANDREL_VPERM V Shuffle(V table, V index) {
+  const uint8x8x2_t halves = {{vget_low_u8(table), vget_high_u8(table)}};
+  return vcombine_u8(vtbl2_u8(halves, vget_low_u8(index)), vtbl2_u8(halves, vget_high_u8(index)));
+}
+#endif
 VANDREL_VPERM V Xor(V a, V b) { return veorq_u8(a, b); }
 VANDREL_VPERM V Splat(uint8_t x) { return vdupq_n_u8(x); }
 VANDREL_VPERM V LowNibbles(V x) { return vandq_u8(x, vdupq_n_u8(15)); }
@@ -547,6 +565,8 @@ VANDREL_VPERM void CtrXcrypt(const Schedule& s, uint8_t* counter, const uint8_t*
 bool CpuHasShuffles() {
 #if defined(__aarch64__)
   return true;
+#elif defined(__arm__)
+  return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0;
 #else
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
