@@ -18,7 +18,7 @@ test_packages=(
   libbenchmark-dev libandroid-json-java
   python3 python3-cryptography
 )
-cross_packages=(g++-aarch64-linux-gnu qemu-user libjsoncpp-dev:arm64 libgtest-dev:arm64 libssl-dev:arm64)
+cross_packages=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user libjsoncpp-dev:arm64 libgtest-dev:arm64 libssl-dev:arm64)
 
 case "$mode" in
   demo) wanted=("${demo_packages[@]}") ;;
