@@ -38,12 +38,7 @@ class JobNativesTest {
 
   @BeforeEach
   void startUp() {
-    Driver.loadWithHooks();
-    Host.reset();
-    SdkDrive.initSdkDrive(context);
-    LogHooks.setDebug(true);
-    common = Driver.commonMap(context);
-    Host.reset();
+    common = Driver.startUp(context);
   }
 
   @AfterEach

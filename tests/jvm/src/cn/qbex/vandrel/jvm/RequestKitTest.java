@@ -10,7 +10,6 @@ import cn.qbex.vandrel.core.impl.SdkDrive;
 import cn.qbex.vandrel.testhost.ChildJvm;
 import cn.qbex.vandrel.testhost.Driver;
 import cn.qbex.vandrel.testhost.Host;
-import cn.qbex.vandrel.testhost.LogHooks;
 import cn.qbex.vandrel.testhost.PayloadOracle;
 import cn.qbex.vandrel.testhost.RequestHooks;
 import cn.qbex.vandrel.testhost.Scenario;
@@ -33,12 +32,7 @@ class RequestKitTest {
 
   @BeforeEach
   void startUp() {
-    Driver.loadWithHooks();
-    Host.reset();
-    SdkDrive.initSdkDrive(context);
-    LogHooks.setDebug(true);
-    common = Driver.commonMap(context);
-    Host.reset();
+    common = Driver.startUp(context);
   }
 
   static String envelope(String payload) {

@@ -31,4 +31,19 @@ public final class Driver {
     String comm = SdkDrive.getComm(context);
     return comm.substring("{\"common\":".length(), comm.length() - 1);
   }
+
+  /**
+   * Loads the library and the hooks, runs start-up against the default host
+   * answers with debug lines on, then forgets the host calls start-up made.
+   * Gives the common map's JSON text after start-up.
+   */
+  public static String startUp(Context context) {
+    loadWithHooks();
+    Host.reset();
+    SdkDrive.initSdkDrive(context);
+    LogHooks.setDebug(true);
+    String common = commonMap(context);
+    Host.reset();
+    return common;
+  }
 }
