@@ -68,24 +68,30 @@ void Wipe(Context& ctx) {
   for (std::size_t i = 0; i < sizeof ctx.schedule.words / sizeof *words; ++i) words[i] = 0;
 }
 
-void CbcEncryptOnce(const uint8_t* key, const uint8_t* iv, const uint8_t* in, uint8_t* out,
-                    std::size_t length) {
+namespace {
+
+// One-off CBC over whole blocks with a context of the call's own, wiped after.
+template <typename Mode>
+void CbcOnce(Mode mode, const uint8_t* key, const uint8_t* iv, const uint8_t* in, uint8_t* out,
+             std::size_t length) {
   Context ctx;
   ExpandKey(ctx, key);
   uint8_t chain[kBlockSize];
   std::memcpy(chain, iv, kBlockSize);
-  CbcEncrypt(ctx, chain, in, out, length / kBlockSize);
+  mode(ctx, chain, in, out, length / kBlockSize);
   Wipe(ctx);
+}
+
+}  // namespace
+
+void CbcEncryptOnce(const uint8_t* key, const uint8_t* iv, const uint8_t* in, uint8_t* out,
+                    std::size_t length) {
+  CbcOnce(CbcEncrypt, key, iv, in, out, length);
 }
 
 void CbcDecryptOnce(const uint8_t* key, const uint8_t* iv, const uint8_t* in, uint8_t* out,
                     std::size_t length) {
-  Context ctx;
-  ExpandKey(ctx, key);
-  uint8_t chain[kBlockSize];
-  std::memcpy(chain, iv, kBlockSize);
-  CbcDecrypt(ctx, chain, in, out, length / kBlockSize);
-  Wipe(ctx);
+  CbcOnce(CbcDecrypt, key, iv, in, out, length);
 }
 
 }  // namespace vandrel::aes
