@@ -1,9 +1,19 @@
 // The seam between the AES-128 core and its back ends.
 //
 // A back end is a table of plain functions over an expanded key in its own
-// layout. Each variant lives in a file of its own (aes_ct64.cpp,
-// aes_x86ni.cpp, aes_armv8.cpp, aes_vperm.cpp) and is chosen once, in
-// aes_core.cpp.
+// layout. Each variant lives in a file of its own and is chosen once, in
+// aes_core.cpp, by the first of this order that the build and CPU have:
+//
+//   name      file            speed (CBC encrypt, x86-64)    constant time  chosen where
+//   aesni     aes_x86ni.cpp   ~1.3 GB/s, OpenSSL's own       yes            x86-64 with AES-NI and
+//   SSSE3 armv8     aes_armv8.cpp   the ARM equivalent             yes            ARM CPUs
+//   reporting AES vperm     aes_vperm.cpp   ~0.25 GB/s, ~0.85x OpenSSL's   yes            no AES
+//   instructions, SSSE3 or
+//                             code without AES-NI                           NEON (most older
+//                             phones)
+//   portable  aes_ct64.cpp    ~0.04 GB/s, bitsliced C++      yes            always there; the last
+//   resort
+//
 //
 // This header has no inline code on purpose: back-end files are built with
 // their own instruction-set flags, and must not emit copies of shared inline

@@ -7,24 +7,21 @@
 namespace vandrel::aes {
 namespace {
 
-// Back ends with AES instructions, in order of preference. Without them the
-// byte-shuffle back end comes next, and the portable one, always there,
-// last.
-std::vector<const Backend*> HardwareBackends() {
-  std::vector<const Backend*> found;
-  if (const Backend* b = AesNiBackend()) found.push_back(b);
-  if (const Backend* b = Armv8Backend()) found.push_back(b);
-  return found;
-}
+const Backend* Portable() { return &PortableBackend(); }
+
+// Every back end this build may hold, in order of preference (the trade-offs
+// are in aes_backend.h). Each gives null where this build or CPU lacks it,
+// except the portable one, which is last and always there.
+constexpr const Backend* (*kPreference[])() = {AesNiBackend, Armv8Backend, VpermBackend, Portable};
 
 const Backend& Choose() {
   const char* wanted = std::getenv("VANDREL_AES_BACKEND");
   if (wanted != nullptr && *wanted != '\0' && std::strcmp(wanted, "auto") != 0) {
     if (const Backend* b = FindBackend(wanted)) return *b;
   }
-  const std::vector<const Backend*> hardware = HardwareBackends();
-  if (!hardware.empty()) return *hardware.front();
-  if (const Backend* b = VpermBackend()) return *b;
+  for (const auto available : kPreference) {
+    if (const Backend* b = available()) return *b;
+  }
   return PortableBackend();
 }
 
@@ -38,28 +35,21 @@ const Backend& ActiveBackend() {
 const char* ActiveBackendName() { return ActiveBackend().name; }
 
 std::vector<const Backend*> UsableBackends() {
-  std::vector<const Backend*> all = HardwareBackends();
-  if (const Backend* b = VpermBackend()) all.push_back(b);
-  all.push_back(&PortableBackend());
   const Backend* active = &ActiveBackend();
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (all[i] == active) {
-      all.erase(all.begin() + static_cast<std::ptrdiff_t>(i));
-      break;
-    }
+  std::vector<const Backend*> all{active};
+  for (const auto available : kPreference) {
+    const Backend* b = available();
+    if (b != nullptr && b != active) all.push_back(b);
   }
-  all.insert(all.begin(), active);
   return all;
 }
 
 const Backend* FindBackend(const char* name) {
   if (name == nullptr) return nullptr;
-  if (std::strcmp(name, PortableBackend().name) == 0) return &PortableBackend();
-  for (const Backend* b : HardwareBackends()) {
-    if (std::strcmp(name, b->name) == 0) return b;
+  for (const auto available : kPreference) {
+    const Backend* b = available();
+    if (b != nullptr && std::strcmp(name, b->name) == 0) return b;
   }
-  const Backend* vperm = VpermBackend();
-  if (vperm != nullptr && std::strcmp(name, vperm->name) == 0) return vperm;
   return nullptr;
 }
 
