@@ -1,7 +1,8 @@
 // Hex conversion over caller buffers (sixteen bytes at a time with SSE2 or
 // NEON, by tables elsewhere and for the last bytes), for code that wants the
 // text or the bytes in a buffer of its own (the payload cipher encodes
-// straight into its result). HexUtils is built on these.
+// straight into its result). HexUtils, which allocates its results, is built
+// on these.
 #ifndef VANDREL_CODEC_HEX_CORE_H
 #define VANDREL_CODEC_HEX_CORE_H
 
@@ -20,6 +21,10 @@ void HexEncodeTo(const uint8_t* data, size_t count, char* out);
 // at `out`. False when any of them is not a hex digit; `out` then holds
 // unspecified bytes.
 bool HexDecodeTo(const char* text, size_t count, uint8_t* out);
+
+// The value 0 to 15 of a hex digit of either case, -1 for any other
+// character.
+int HexDigitValue(char c);
 
 // True when all `length` characters at `text` are hex digits.
 bool IsHexText(const char* text, size_t length);
