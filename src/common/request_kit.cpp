@@ -3,10 +3,11 @@
 #include <string>
 
 #include "common/comm_map.h"
-#include "common/job_texts.h"
+#include "common/heap_text.h"
+#include "common/key_text.h"
 #include "crypto/aes_utils.h"
-#include "host/jni_scoped.h"
 #include "host/tool_kit.h"
+#include "jnisupport/jni_scoped.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ std::string RequestKit::DecryptResponse2(JNIEnv* env, jobject, jstring key, jstr
   if (!vandrel::UsableKeyText(key_bytes)) return {};
   const vandrel::UtfChars response_bytes(env, response);
   const Json::Value envelope = ToolKit::ToJsonObject(response_bytes.c_str());
-  const Json::Value* payload = envelope.isObject() ? envelope.find(kPayload, kPayload + 1) : nullptr;
+  const Json::Value* payload =
+      envelope.isObject() ? envelope.find(kPayload, kPayload + 1) : nullptr;
   if (payload == nullptr || !payload->isString()) {
     throw Json::LogicError("response envelope has no string member \"p\"");
   }

@@ -1,102 +1,85 @@
 #include "host/host_call.h"
 
-#include <android/log.h>
+#include <vector>
 
-#include <cstring>
-
-#include "host/tool_kit.h"
-#include "log/log_tag.h"
+#include "jnisupport/java_text.h"
+#include "jnisupport/jni_scoped.h"
 #include "log/logger.h"
 
 namespace vandrel {
 namespace {
 
-void Report(JNIEnv* env, const HostMember& member, const std::string& line) {
-  if (member.report == MissingClassReport::kSystemLog) {
-    __android_log_print(ANDROID_LOG_ERROR, kLogTag, "%s", line.c_str());
-  } else {
-    Logger::E(env, line);
+jvalue Object(jobject object) {
+  jvalue value{};
+  value.l = object;
+  return value;
+}
+
+// The Java arguments of one call: the context, then a new string per text.
+// The strings are deleted when the arguments go.
+class ContextArgs {
+ public:
+  ContextArgs(JNIEnv* env, jobject context, std::initializer_list<const char*> texts) {
+    strings_.reserve(texts.size());
+    values_.reserve(texts.size() + 1);
+    values_.push_back(Object(context));
+    for (const char* text : texts) {
+      strings_.push_back(NewJavaString(env, text));
+      if (!strings_.back()) {
+        complete_ = false;
+        return;
+      }
+      values_.push_back(Object(strings_.back().get()));
+    }
   }
-}
 
-// "cn/qbex/support/AppUtils" -> "AppUtils"
-const char* ShortName(const char* class_path) {
-  const char* slash = std::strrchr(class_path, '/');
-  return slash != nullptr ? slash + 1 : class_path;
-}
+  // False when a string could not be made (the JVM is out of memory).
+  bool complete() const { return complete_; }
+  const jvalue* get() const { return values_.data(); }
 
-// A present class's member; reported and empty when it is missing.
-template <typename Id, typename Lookup>
-Id FindMember(JNIEnv* env, const HostMember& member, Lookup lookup) {
-  const Id id = lookup();
-  if (id == nullptr) {
-    ClearPendingException(env);
-    ReportHostFailure(env, member, "not found");
+ private:
+  std::vector<LocalRef<jstring>> strings_;
+  std::vector<jvalue> values_;
+  bool complete_ = true;
+};
+
+// Runs `call` with the arguments, or reports why it cannot and gives `{}`.
+template <typename Call>
+auto WithContext(JNIEnv* env, const JavaMember& member, jobject context,
+                 std::initializer_list<const char*> texts, Call call) -> decltype(call(nullptr)) {
+  if (env == nullptr) return {};
+  if (context == nullptr) {
+    ReportMemberFailure(env, member, "context is null");
+    return {};
   }
-  return id;
-}
-
-bool Threw(JNIEnv* env, const HostMember& member) {
-  if (!ClearPendingException(env)) return false;
-  ReportHostFailure(env, member, "threw");
-  return true;
+  const ContextArgs args(env, context, texts);
+  if (!args.complete()) {
+    ReportMemberFailure(env, member, "arguments not made");
+    return {};
+  }
+  return call(args.get());
 }
 
 }  // namespace
 
-void ReportHostFailure(JNIEnv* env, const HostMember& member, const char* what) {
-  Report(env, member, std::string(ShortName(member.class_path)) + "." + member.name + " " + what);
-}
-
-LocalRef<jclass> FindHostClass(JNIEnv* env, const HostMember& member) {
-  LocalRef<jclass> found(env, env->FindClass(member.class_path));
-  if (!found) {
-    ClearPendingException(env);
-    Report(env, member, member.missing_line);
-  }
-  return found;
-}
-
-std::optional<LocalRef<jobject>> CallStaticObject(JNIEnv* env, const HostMember& member,
-                                                  const jvalue* args) {
-  LocalRef<jclass> host = FindHostClass(env, member);
-  if (!host) return std::nullopt;
-  const jmethodID method = FindMember<jmethodID>(env, member, [&] {
-    return env->GetStaticMethodID(host.get(), member.name, member.signature);
-  });
-  if (method == nullptr) return std::nullopt;
-  LocalRef<jobject> result(env, env->CallStaticObjectMethodA(host.get(), method, args));
-  if (Threw(env, member)) return std::nullopt;
-  return result;
-}
-
-std::optional<bool> CallStaticBoolean(JNIEnv* env, const HostMember& member, const jvalue* args) {
-  LocalRef<jclass> host = FindHostClass(env, member);
-  if (!host) return std::nullopt;
-  const jmethodID method = FindMember<jmethodID>(env, member, [&] {
-    return env->GetStaticMethodID(host.get(), member.name, member.signature);
-  });
-  if (method == nullptr) return std::nullopt;
-  const jboolean result = env->CallStaticBooleanMethodA(host.get(), method, args);
-  if (Threw(env, member)) return std::nullopt;
-  return result == 1;  // only 1 counts as true
-}
-
-std::optional<LocalRef<jobject>> GetStaticObject(JNIEnv* env, const HostMember& member) {
-  LocalRef<jclass> host = FindHostClass(env, member);
-  if (!host) return std::nullopt;
-  const jfieldID field = FindMember<jfieldID>(env, member, [&] {
-    return env->GetStaticFieldID(host.get(), member.name, member.signature);
-  });
-  if (field == nullptr) return std::nullopt;
-  LocalRef<jobject> result(env, env->GetStaticObjectField(host.get(), field));
-  if (Threw(env, member)) return std::nullopt;
-  return result;
-}
+void ReportToLogger(JNIEnv* env, const char* line) { Logger::E(env, line); }
 
 std::string HostText(JNIEnv* env, const std::optional<LocalRef<jobject>>& result) {
   if (!result || !*result) return {};
-  return ToolKit::JString2String(env, static_cast<jstring>(result->get()));
+  return JavaStringUtf8(env, static_cast<jstring>(result->get())).value_or(std::string());
+}
+
+std::string ContextText(JNIEnv* env, const JavaMember& member, jobject context,
+                        std::initializer_list<const char*> texts) {
+  return WithContext(env, member, context, texts, [&](const jvalue* args) {
+    return HostText(env, CallObject(env, member, nullptr, args));
+  });
+}
+
+std::optional<bool> ContextBoolean(JNIEnv* env, const JavaMember& member, jobject context,
+                                   std::initializer_list<const char*> texts) {
+  return WithContext(env, member, context, texts,
+                     [&](const jvalue* args) { return CallBoolean(env, member, nullptr, args); });
 }
 
 }  // namespace vandrel

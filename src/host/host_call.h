@@ -1,57 +1,52 @@
-// One place for the host-call dance: find the class (report a missing one
-// with its fixed line), find the member, call it, clear and report a pending
-// exception, convert the result. The host getters are then rows of data.
+// Calls of the host SDK's Java support classes: the rows of the host getters
+// and the few shapes of call they make. Every failure is reported through
+// the host's logger (a missing class with its fixed line, a missing member
+// or a throwing one as "AppUtils.getAppName not found" / "... threw") and
+// gives the getter's fallback.
 #ifndef VANDREL_HOST_HOST_CALL_H
 #define VANDREL_HOST_HOST_CALL_H
 
 #include <jni.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 
-#include "host/jni_scoped.h"
+#include "jnisupport/java_call.h"
 
 namespace vandrel {
 
-// Where the line about a missing host class goes.
-enum class MissingClassReport {
-  kLogger,     // through Logger::E, the usual road
-  kSystemLog,  // straight to the Android system log
-};
+// Logger::E, as a ReportLine.
+void ReportToLogger(JNIEnv* env, const char* line);
 
-// A static method or static field of a host support class.
-struct HostMember {
-  const char* class_path;    // "cn/qbex/support/AppUtils"
-  const char* name;          // "getAppName"
-  const char* signature;     // JNI signature, or the field's type
-  const char* missing_line;  // "AppUtils clz is null"
-  MissingClassReport report = MissingClassReport::kLogger;
-};
+// Members of host support classes, reported through the logger.
+constexpr JavaMember HostMember(MemberKind kind, const char* class_path, const char* name,
+                                const char* signature, const char* missing_line) {
+  return {kind, class_path, name, signature, missing_line, ReportToLogger, ReportToLogger};
+}
+constexpr JavaMember HostMethod(const char* class_path, const char* name, const char* signature,
+                                const char* missing_line) {
+  return HostMember(MemberKind::kStaticMethod, class_path, name, signature, missing_line);
+}
+constexpr JavaMember HostField(const char* class_path, const char* name, const char* type,
+                               const char* missing_line) {
+  return HostMember(MemberKind::kStaticField, class_path, name, type, missing_line);
+}
 
-inline constexpr char kContextToString[] = "(Landroid/content/Context;)Ljava/lang/String;";
-inline constexpr char kContextToBoolean[] = "(Landroid/content/Context;)Z";
-inline constexpr char kJavaStringType[] = "Ljava/lang/String;";
-
-// The host class of a member; on failure the exception is cleared, the
-// member's missing line reported, and the result is empty.
-LocalRef<jclass> FindHostClass(JNIEnv* env, const HostMember& member);
-
-// Calls a static method returning an object. Empty when the class or method
-// is missing or the method threw (each reported, the exception cleared); a
-// Java null result is a present, null reference.
-std::optional<LocalRef<jobject>> CallStaticObject(JNIEnv* env, const HostMember& member,
-                                                  const jvalue* args);
-// Calls a static method returning a boolean; empty on failure as above.
-std::optional<bool> CallStaticBoolean(JNIEnv* env, const HostMember& member, const jvalue* args);
-// Reads a static object field; empty on failure as above.
-std::optional<LocalRef<jobject>> GetStaticObject(JNIEnv* env, const HostMember& member);
-
-// The UTF-8 text of a host result: "" for a failed call or a null string.
+// The UTF-8 text of a call's result: "" for a failed call or a null string.
 std::string HostText(JNIEnv* env, const std::optional<LocalRef<jobject>>& result);
 
-// Reports a failure of a present class's member ("AppUtils.getAppName not
-// found", "... threw") the way the member reports a missing class.
-void ReportHostFailure(JNIEnv* env, const HostMember& member, const char* what);
+// member(context, texts...) for a static method returning a Java string: its
+// text, "" for a null result or any failure. A null context is reported
+// ("AppUtils.getAppName context is null") and the host is not called: its
+// methods take the context for granted.
+std::string ContextText(JNIEnv* env, const JavaMember& member, jobject context,
+                        std::initializer_list<const char*> texts = {});
+
+// The same for a method returning a boolean; empty on any failure, so the
+// caller picks its own fallback.
+std::optional<bool> ContextBoolean(JNIEnv* env, const JavaMember& member, jobject context,
+                                   std::initializer_list<const char*> texts = {});
 
 }  // namespace vandrel
 

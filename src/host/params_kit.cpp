@@ -2,25 +2,24 @@
 
 #include <string>
 
-#include "host/context_call.h"
 #include "host/host_call.h"
 
 namespace {
 
-using vandrel::HostMember;
+using vandrel::HostMethod;
 
 constexpr char kConfigFile[] = "qbex_cfg.properties";
 constexpr char kConfigGroup[] = "qbex_game";
 
-constexpr HostMember kValue4Properties{
-    "cn/qbex/support/PropertiesUtils", "getValue4Properties",
-    "(Landroid/content/Context;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)"
-    "Ljava/lang/String;",
-    "PropertiesUtils clz is null"};
-constexpr HostMember kOwnDebug{
-    "cn/qbex/support/mossgate/OwnDebugUtils", "isOwnDebug",
-    "(Landroid/content/Context;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)Z",
-    "OwnDebugUtils clz is null"};
+constexpr auto kValue4Properties =
+    HostMethod("cn/qbex/support/PropertiesUtils", "getValue4Properties",
+               "(Landroid/content/Context;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)"
+               "Ljava/lang/String;",
+               "PropertiesUtils clz is null");
+constexpr auto kOwnDebug =
+    HostMethod("cn/qbex/support/mossgate/OwnDebugUtils", "isOwnDebug",
+               "(Landroid/content/Context;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)Z",
+               "OwnDebugUtils clz is null");
 
 }  // namespace
 
@@ -38,6 +37,7 @@ std::string ParamsKit::GetGameCode(JNIEnv* env, jobject context) {
 }
 
 bool ParamsKit::GetDebugModel(JNIEnv* env, jobject context) {
-  return vandrel::ContextBoolean(env, kOwnDebug, context, {kConfigFile, kConfigGroup, "QBEX_OWN_DEBUG"})
+  return vandrel::ContextBoolean(env, kOwnDebug, context,
+                                 {kConfigFile, kConfigGroup, "QBEX_OWN_DEBUG"})
       .value_or(false);
 }

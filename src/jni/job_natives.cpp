@@ -4,12 +4,13 @@
 #include <string>
 
 #include "common/comm_map.h"
-#include "common/job_texts.h"
+#include "common/heap_text.h"
+#include "common/key_text.h"
 #include "crypto/aes_utils.h"
-#include "host/jni_scoped.h"
 #include "host/tool_kit.h"
 #include "jni/native_guard.h"
 #include "jni/natives.h"
+#include "jnisupport/jni_scoped.h"
 #include "log/logger.h"
 
 namespace vandrel::natives {

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "host/jni_scoped.h"
 #include "host/tool_kit.h"
+#include "jnisupport/jni_scoped.h"
 #include "log/logger.h"
 
 namespace vandrel {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "common/comm_map.h"
-#include "host/java_string.h"
 #include "host/tool_kit.h"
 #include "jni/native_guard.h"
 #include "jni/natives.h"
+#include "jnisupport/java_text.h"
 
 namespace vandrel::natives {
 namespace {
@@ -57,7 +57,7 @@ jstring getParam(JNIEnv* env, jobject, jstring key) {
           text = MemberText(map[key_text]);  // a missing key stays, as null
         }
         // Decoded as standard UTF-8, so characters beyond U+FFFF come back whole.
-        return NewJavaString(env, text.data(), text.size());
+        return NewJavaString(env, text.data(), text.size()).Release();
       },
       [&] { return EmptyJavaString(env); });
 }

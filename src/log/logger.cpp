@@ -1,11 +1,12 @@
 #include "log/logger.h"
 
-#include <android/log.h>
 #include <jni.h>
 
-#include "host/java_string.h"
-#include "host/jni_scoped.h"
+#include "jnisupport/java_call.h"
+#include "jnisupport/java_text.h"
+#include "jnisupport/jni_scoped.h"
 #include "log/log_tag.h"
+#include "log/system_log.h"
 
 static_assert(sizeof(std::atomic<bool>) == 1, "the debug flag is one byte");
 
@@ -13,47 +14,51 @@ std::atomic<bool> Logger::is_debug{true};
 
 namespace {
 
+using vandrel::JavaMember;
+using vandrel::MemberKind;
+
 constexpr char kLoggerClass[] = "cn/qbex/vandrel/base/utils/Logger";
 constexpr char kTaggedSignature[] = "(Ljava/lang/String;Ljava/lang/Object;)V";
 constexpr char kMessageSignature[] = "(Ljava/lang/String;)V";
+constexpr char kLoggerMissing[] = "Logger clz is null";
 
+// A missing logger class is the one thing said, to the system log; a logger
+// without the method, or one that throws, drops the line: reporting through
+// the logger would only fail again.
 struct LogMethod {
-  const char* name;
-  const char* signature;
-  bool tagged;
+  JavaMember member;
+  bool tagged;  // (tag, message) rather than (message)
 };
 
-constexpr LogMethod kDebug{"d", kTaggedSignature, true};
-constexpr LogMethod kInfo{"i", kTaggedSignature, true};
-constexpr LogMethod kError{"e", kTaggedSignature, true};
-constexpr LogMethod kHandler{"logHandler", kMessageSignature, false};
+constexpr LogMethod Tagged(const char* name) {
+  return {{MemberKind::kStaticMethod, kLoggerClass, name, kTaggedSignature, kLoggerMissing,
+           vandrel::ToSystemLog, nullptr},
+          true};
+}
+
+constexpr LogMethod kDebug = Tagged("d");
+constexpr LogMethod kInfo = Tagged("i");
+constexpr LogMethod kError = Tagged("e");
+constexpr LogMethod kHandler{{MemberKind::kStaticMethod, kLoggerClass, "logHandler",
+                              kMessageSignature, kLoggerMissing, vandrel::ToSystemLog, nullptr},
+                             false};
+
+jvalue Object(jobject object) {
+  jvalue value{};
+  value.l = object;
+  return value;
+}
 
 void Send(JNIEnv* env, const LogMethod& method, const std::string& message) {
-  vandrel::LocalRef<jclass> logger(env, env->FindClass(kLoggerClass));
-  if (!logger) {
-    vandrel::ClearPendingException(env);
-    __android_log_print(ANDROID_LOG_ERROR, vandrel::kLogTag, "Logger clz is null");
-    return;
-  }
-  // A logger without this method drops the line: the system log carries only
-  // the fixed line about a missing class.
-  const jmethodID id = env->GetStaticMethodID(logger.get(), method.name, method.signature);
-  if (id == nullptr) {
-    vandrel::ClearPendingException(env);
-    return;
-  }
-
   // The message is read up to its first zero byte, as a C text.
-  vandrel::LocalRef<jstring> text(env, vandrel::NewJavaString(env, message.c_str()));
+  const vandrel::LocalRef<jstring> text = vandrel::NewJavaString(env, message.c_str());
   if (!text) return;
-  if (method.tagged) {
-    vandrel::LocalRef<jstring> tag(env, vandrel::NewJavaString(env, vandrel::kLogTag));
-    if (!tag) return;
-    env->CallStaticVoidMethod(logger.get(), id, tag.get(), text.get());
-  } else {
-    env->CallStaticVoidMethod(logger.get(), id, text.get());
-  }
-  vandrel::ClearPendingException(env);
+  const vandrel::LocalRef<jstring> tag(
+      env, method.tagged ? vandrel::NewJavaString(env, vandrel::kLogTag).Release() : nullptr);
+  if (method.tagged && !tag) return;
+  const jvalue tagged[] = {Object(tag.get()), Object(text.get())};
+  const jvalue plain[] = {Object(text.get())};
+  vandrel::CallVoid(env, method.member, nullptr, method.tagged ? tagged : plain);
 }
 
 void Deliver(JNIEnv* env, const LogMethod& method, const std::string& message) noexcept {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "hooks.h"
-#include "host/jni_scoped.h"
+#include "jnisupport/jni_scoped.h"
 #include "host/tool_kit.h"
 #include "log/logger.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "hooks.h"
-#include "host/jni_scoped.h"
+#include "jnisupport/jni_scoped.h"
 #include "host/tool_kit.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Scoped owners of what a native borrows from the JVM. Each releases on every
 // path, is move-only and has no empty constructor, so no early return leaks.
-#ifndef VANDREL_HOST_JNI_SCOPED_H
-#define VANDREL_HOST_JNI_SCOPED_H
+#ifndef VANDREL_JNISUPPORT_JNI_SCOPED_H
+#define VANDREL_JNISUPPORT_JNI_SCOPED_H
 
 #include <jni.h>
 
@@ -57,13 +57,17 @@ class LocalRef {
 class UtfChars {
  public:
   UtfChars(JNIEnv* env, jstring text)
-      : env_(env), text_(text), chars_(Acquire(env, text)),
+      : env_(env),
+        text_(text),
+        chars_(Acquire(env, text)),
         size_(chars_ != nullptr ? std::strlen(chars_) : 0) {}
   ~UtfChars() {
     if (chars_ != nullptr) env_->ReleaseStringUTFChars(text_, chars_);
   }
   UtfChars(UtfChars&& other) noexcept
-      : env_(other.env_), text_(other.text_), chars_(std::exchange(other.chars_, nullptr)),
+      : env_(other.env_),
+        text_(other.text_),
+        chars_(std::exchange(other.chars_, nullptr)),
         size_(other.size_) {}
   UtfChars(const UtfChars&) = delete;
   UtfChars& operator=(const UtfChars&) = delete;
@@ -93,7 +97,9 @@ class UtfChars {
 class ByteArrayElements {
  public:
   ByteArrayElements(JNIEnv* env, jbyteArray array, jint release_mode = JNI_ABORT)
-      : env_(env), array_(array), mode_(release_mode),
+      : env_(env),
+        array_(array),
+        mode_(release_mode),
         elements_(array != nullptr ? env->GetByteArrayElements(array, nullptr) : nullptr) {
     if (array != nullptr && elements_ == nullptr) ClearPendingException(env);
   }
@@ -115,4 +121,4 @@ class ByteArrayElements {
 
 }  // namespace vandrel
 
-#endif  // VANDREL_HOST_JNI_SCOPED_H
+#endif  // VANDREL_JNISUPPORT_JNI_SCOPED_H

@@ -1,3 +1,4 @@
+// ToolKit: small text helpers.
 #include <cstdint>
 #include <cstring>
 #include <limits>

@@ -1,5 +1,5 @@
-// The device's attributes: identifier, network type, emulator state from the
-// host, and four Android system properties.
+// ToolKit: the device's attributes: identifier, network type, emulator state
+// from the host, and four Android system properties.
 #include <jni.h>
 #include <sys/system_properties.h>
 
@@ -7,24 +7,25 @@
 #include <cstdint>
 #include <string>
 
-#include "host/context_call.h"
 #include "host/host_call.h"
 #include "host/tool_kit.h"
 
 namespace {
 
-using vandrel::HostMember;
+using vandrel::HostMethod;
+using vandrel::kContextToBoolean;
+using vandrel::kContextToString;
 
 constexpr char kDeviceInfoUtils[] = "cn/qbex/support/device/DeviceInfoUtils";
 constexpr char kDeviceInfoMissing[] = "DeviceInfoUtils clz is null";
 
 // The device identifier's missing class is reported under its historical name.
-constexpr HostMember kAndroidDeviceId{kDeviceInfoUtils, "getAndroidDeviceId",
-                                      vandrel::kContextToString, "UUIDUtils clz is null"};
-constexpr HostMember kNetworkType{kDeviceInfoUtils, "getNetworkType", vandrel::kContextToString,
-                                  kDeviceInfoMissing};
-constexpr HostMember kIsEmulator{kDeviceInfoUtils, "isEmulator", vandrel::kContextToBoolean,
-                                 kDeviceInfoMissing};
+constexpr auto kAndroidDeviceId =
+    HostMethod(kDeviceInfoUtils, "getAndroidDeviceId", kContextToString, "UUIDUtils clz is null");
+constexpr auto kNetworkType =
+    HostMethod(kDeviceInfoUtils, "getNetworkType", kContextToString, kDeviceInfoMissing);
+constexpr auto kIsEmulator =
+    HostMethod(kDeviceInfoUtils, "isEmulator", kContextToBoolean, kDeviceInfoMissing);
 
 // The value of a system property; "" when it is not set. The buffer is
 // larger than the platform's longest value.
@@ -50,7 +51,9 @@ bool ToolKit::IsEmulator(JNIEnv* env, jobject context) {
   return vandrel::ContextBoolean(env, kIsEmulator, context).value_or(true);
 }
 
-std::string ToolKit::GetDeviceSoftwareVersion() { return SystemProperty("ro.build.version.release"); }
+std::string ToolKit::GetDeviceSoftwareVersion() {
+  return SystemProperty("ro.build.version.release");
+}
 
 std::string ToolKit::GetDeviceModel() { return SystemProperty("ro.product.model"); }
 

@@ -1,3 +1,4 @@
+// ToolKit: compact JSON text and the lenient reader.
 #include <memory>
 #include <sstream>
 #include <string>
