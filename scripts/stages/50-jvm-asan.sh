@@ -38,15 +38,17 @@ own_figures="$(cd "$dir" && pwd)/jvm-test-figures.txt"
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest -j "$stage_jobs" --output-on-failure --timeout 900 -L jvm) || status=$?
 
+# The JNI problem lines, as ctest and the JVM suites see them.
+jni_problems=$(grep -v '^#' tests/jvm/jni-problems.regex)
 log="$dir/Testing/Temporary/LastTest.log"
 reports=$(count_matches 'ERROR: AddressSanitizer|AddressSanitizer: CHECK failed|runtime error:' "$log")
-warnings=$(count_matches 'WARNING in native method|WARNING: JNI|FATAL ERROR in native method|A fatal error has been detected' "$log")
+warnings=$(count_matches "$jni_problems" "$log")
 tests=$(count_matches '^[0-9]+/[0-9]+ Testing:' "$log")
 figure "ASan/UBSan reports in the JVM suites: $reports ($tests JVM test classes)"
 figure "-Xcheck:jni warnings under ASan: $warnings"
 main_log="${VANDREL_MAIN_BUILD:-build}/Testing/Temporary/LastTest.log"
 if [[ -f "$main_log" ]]; then
-  figure "-Xcheck:jni warnings in the main run: $(count_matches 'WARNING in native method|WARNING: JNI|FATAL ERROR in native method' "$main_log")"
+  figure "-Xcheck:jni warnings in the main run: $(count_matches "$jni_problems" "$main_log")"
 fi
 stage_done jvm-asan
 if ((status != 0 || reports != 0 || warnings != 0)); then

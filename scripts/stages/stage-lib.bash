@@ -24,14 +24,16 @@ figure() {
   fi
 }
 
-# Counts lines matching an extended regex in the given files (0 if none).
+# Counts lines matching an extended regex in the given ctest logs (0 if
+# none). The logs' "Command:" lines are left out: they are the tests'
+# command lines, and the JVM's carries the JNI problem regex itself.
 count_matches() {
   local pattern=$1
   shift
   local total=0 file n
   for file in "$@"; do
     [[ -f "$file" ]] || continue
-    n=$(grep -E -c -- "$pattern" "$file" || true)
+    n=$(grep -v '^Command: ' "$file" | grep -E -c -- "$pattern" || true)
     total=$((total + n))
   done
   echo "$total"
