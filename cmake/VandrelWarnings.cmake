@@ -12,8 +12,3 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(vandrel_warnings INTERFACE -Werror)
   endif()
 endif()
-
-if(VANDREL_SANITIZE)
-  add_compile_options(-fsanitize=${VANDREL_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
-  add_link_options(-fsanitize=${VANDREL_SANITIZE})
-endif()

@@ -7,8 +7,9 @@
 #   scripts/cross-arm64.sh [BUILD_DIR [CMAKE_ARGS...]]   (default build-arm64)
 # Needs: g++-aarch64-linux-gnu qemu-user libjsoncpp-dev:arm64
 #        libgtest-dev:arm64 libssl-dev:arm64 (after dpkg --add-architecture arm64)
-# The JVM suites do not run here: the cross tree is configured with
-# -DVANDREL_JVM_TESTS=OFF.
+# The tree is configured by preset linux-arm64
+# (cmake/toolchains/aarch64-linux-gnu.cmake, the JVM suites off) in BUILD_DIR;
+# CMAKE_ARGS override the preset's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-arm64}
@@ -29,9 +30,7 @@ if ((${#missing[@]} > 0)); then
   exit 1
 fi
 
-"$cmake" -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux-gnu.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANDREL_JVM_TESTS=OFF "$@"
+"$cmake" -S "$root" --preset linux-arm64 -B "$build" "$@"
 "$cmake" --build "$build" -j "$jobs"
 
 # The library really is an arm64 object.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang, ASan + UBSan) and runs each for a
-# while, as many at once as there are cores.
+# Builds the libFuzzer targets (preset fuzz: clang, ASan + UBSan) and runs
+# each for a while, as many at once as there are cores.
 #   scripts/fuzz.sh [SECONDS [TARGET...]]   default: 300 seconds, every target
 # Seeds come from fuzz/corpus/<target>/ (read only); what the fuzzer learns
 # is kept in the build tree's corpus/<target>/ for the next run. A crash
@@ -8,21 +8,17 @@
 # into a regression case (a unit test, or a file in fuzz/corpus/<target>/)
 # before fixing it. Appends "fuzz executions <target>: N" to $VANDREL_FIGURES
 # when that is set.
-#   VANDREL_FUZZ_BUILD  the build tree (default build-fuzz)
+#   VANDREL_FUZZ_BUILD  the build tree (default: the stages' build-fuzz,
+#                       which VANDREL_BUILD_PREFIX moves)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/stages/stage-lib.bash"
 
 seconds=${1:-300}
 shift || true
-dir=${VANDREL_FUZZ_BUILD:-build-fuzz}
-jobs=$(nproc)
-
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANDREL_WERROR=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DVANDREL_BUILD_FUZZ=ON -DVANDREL_SANITIZE=address,undefined \
-  -DVANDREL_BUILD_TESTS=OFF -DVANDREL_BUILD_TOOLS=OFF > "$dir.configure.log" 2>&1 ||
-  { cat "$dir.configure.log"; exit 1; }
-cmake --build "$dir" -j "$jobs"
+stage_tree fuzz "${VANDREL_FUZZ_BUILD:-}"
+stage_build
+dir=$stage_dir
+jobs=$stage_jobs
 
 if (($# > 0)); then
   targets=("$@")
@@ -41,7 +37,7 @@ run_target() {
   local work="$dir/corpus/$name"
   mkdir -p "$work"
   local status=0
-  ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
     "$dir/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
       -print_final_stats=1 -artifact_prefix="$dir/artifacts/$name-" \
       "$work" "fuzz/corpus/$name" > "$dir/logs/$name.log" 2>&1 || status=$?
@@ -55,10 +51,7 @@ printf '%s\n' "${targets[@]}" | xargs -I{} -P "$jobs" bash -c 'run_target "$@"' 
 failed=()
 for name in "${targets[@]}"; do
   runs=$(grep -E -o 'stat::number_of_executed_units: [0-9]+' "$dir/logs/$name.log" | grep -E -o '[0-9]+$' || echo 0)
-  echo "fuzz executions $name: $runs"
-  if [[ -n "${VANDREL_FIGURES:-}" ]]; then
-    echo "fuzz executions $name: $runs (${seconds} s)" >> "$VANDREL_FIGURES"
-  fi
+  figure "fuzz executions $name: $runs (${seconds} s)"
   if [[ "$(cat "$dir/logs/$name.status")" != 0 ]]; then
     failed+=("$name")
     echo "=== fuzz_$name failed; the end of its log:"

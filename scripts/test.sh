@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the main suite (C++ and JVM, ctest),
-# then each stage in scripts/stages/ in order (sanitizers, valgrind, fuzzing,
-# cross builds, ...). Prints the figures the stages gathered at the end.
+# Builds everything and runs every test: the main suite (C++ and JVM, ctest;
+# the tree build/ of preset ci, every test but the heavy ones), then each
+# stage in scripts/stages/ in order (sanitizers, valgrind, fuzzing, cross
+# builds, ...). Prints the figures the stages gathered at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -13,9 +14,9 @@ export VANDREL_FIGURES="$root/build/figures.txt"
 mkdir -p build
 : > "$VANDREL_FIGURES"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANDREL_WERROR=ON
-cmake --build build -j "$jobs"
-(cd build && ctest -j "$jobs" --output-on-failure --timeout 900 -LE 'heavy')
+cmake --preset ci
+cmake --build --preset ci -j "$jobs"
+ctest --preset ci -j "$jobs"
 
 for stage in scripts/stages/*.sh; do
   [[ -e "$stage" ]] || continue

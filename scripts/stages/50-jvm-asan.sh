@@ -1,21 +1,19 @@
 #!/usr/bin/env bash
 # The JVM suites (label "jvm", every one under -Xcheck:jni) against a build
-# of the library with AddressSanitizer and UndefinedBehaviorSanitizer (g++).
-# The JVM itself is not instrumented: ASan's runtime is preloaded into it,
-# and into the child JVMs the scenarios start, which inherit the
-# environment; libstdc++ is preloaded with it, since the java launcher does
-# not link it and ASan must find the real __cxa_throw at start. The JVM
-# handles SIGSEGV itself (null checks, safepoints), so ASan leaves that
-# signal alone; leaks are not looked for, as the JVM never frees much of what
-# it allocates. jvm-asan.supp holds the one report that is the JVM's own.
+# of the library with AddressSanitizer and UndefinedBehaviorSanitizer (g++;
+# preset jvm-asan). The JVM itself is not instrumented: ASan's runtime is
+# preloaded into it, and into the child JVMs the scenarios start, which
+# inherit the environment; libstdc++ is preloaded with it, since the java
+# launcher does not link it and ASan must find the real __cxa_throw at
+# start. The JVM handles SIGSEGV itself (null checks, safepoints), so ASan
+# leaves that signal alone; leaks are not looked for, as the JVM never frees
+# much of what it allocates. jvm-asan.supp holds the one report that is the
+# JVM's own.
 set -euo pipefail
 source "$(dirname "$0")/stage-lib.bash"
 
-dir=$(stage_build_dir jvm-asan)
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANDREL_WERROR=ON \
-  -DVANDREL_SANITIZE=address,undefined -DVANDREL_BUILD_TOOLS=OFF > "$dir.configure.log" 2>&1 ||
-  { cat "$dir.configure.log"; exit 1; }
-cmake --build "$dir" -j "$stage_jobs"
+stage_tree jvm-asan
+stage_build
 
 asan_runtime=$(gcc -print-file-name=libasan.so)
 cxx_runtime=$(g++ -print-file-name=libstdc++.so.6)
@@ -26,30 +24,22 @@ for runtime in "$asan_runtime" "$cxx_runtime"; do
   fi
 done
 
-status=0
 # Figures of the JVM tests (load, bad input) are the main run's; the ones
 # of this run go to a file of their own.
-own_figures="$(cd "$dir" && pwd)/jvm-test-figures.txt"
+own_figures="$(cd "$stage_dir" && pwd)/jvm-test-figures.txt"
 : > "$own_figures"
-(cd "$dir" &&
-  VANDREL_FIGURES="$own_figures" \
+VANDREL_FIGURES="$own_figures" \
   LD_PRELOAD="$asan_runtime $cxx_runtime" \
   ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:allow_user_segv_handler=1:halt_on_error=1:use_sigaltstack=0:suppressions="$stage_root/scripts/stages/jvm-asan.supp" \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest -j "$stage_jobs" --output-on-failure --timeout 900 -L jvm) || status=$?
+  stage_test -L jvm
 
-log="$dir/Testing/Temporary/LastTest.log"
-reports=$(count_matches 'ERROR: AddressSanitizer|AddressSanitizer: CHECK failed|runtime error:' "$log")
-warnings=$(count_matches 'WARNING in native method|WARNING: JNI|FATAL ERROR in native method|A fatal error has been detected' "$log")
-tests=$(count_matches '^[0-9]+/[0-9]+ Testing:' "$log")
-figure "ASan/UBSan reports in the JVM suites: $reports ($tests JVM test classes)"
+jni_problems=$(stage_jni_problems)
+reports=$(stage_count 'ERROR: AddressSanitizer|AddressSanitizer: CHECK failed|runtime error:')
+warnings=$(stage_count "$jni_problems")
+figure "ASan/UBSan reports in the JVM suites: $reports ($(stage_tests_run) JVM test classes)"
 figure "-Xcheck:jni warnings under ASan: $warnings"
-main_log="${VANDREL_MAIN_BUILD:-build}/Testing/Temporary/LastTest.log"
+main_log="$(stage_build_dir ci)/Testing/Temporary/LastTest.log"
 if [[ -f "$main_log" ]]; then
-  figure "-Xcheck:jni warnings in the main run: $(count_matches 'WARNING in native method|WARNING: JNI|FATAL ERROR in native method' "$main_log")"
+  figure "-Xcheck:jni warnings in the main run: $(count_matches "$jni_problems" "$main_log")"
 fi
-stage_done jvm-asan
-if ((status != 0 || reports != 0 || warnings != 0)); then
-  echo "jvm-asan: failed (ctest status $status, $reports reports, $warnings JNI warnings)" >&2
-  exit 1
-fi
+stage_finish jvm-asan "$reports" reports "$warnings" "JNI warnings"

@@ -3,7 +3,7 @@
 # depend on where it was installed), then builds and runs the consumers
 # against it: the CMake package from C and C++, and pkg-config from C.
 #   -DBUILD_DIR -DWORK_DIR -DCONSUMER_SOURCE -DGENERATOR -DC_COMPILER
-#   -DCXX_COMPILER [-DSANITIZE]
+#   -DCXX_COMPILER [-DSANITIZE_FLAGS="-fsanitize=... ..."]
 cmake_minimum_required(VERSION 3.22)
 
 function(run what)
@@ -61,10 +61,8 @@ endforeach()
 file(MAKE_DIRECTORY "${WORK_DIR}/moved")
 file(RENAME "${staging}" "${prefix}")
 
-set(flags "")
-if(SANITIZE)
-  set(flags "-fsanitize=${SANITIZE} -fno-omit-frame-pointer")
-endif()
+# A sanitized library needs its consumers built with the same sanitizers.
+set(flags "${SANITIZE_FLAGS}")
 
 # --- The CMake package ---
 set(consumer_build "${WORK_DIR}/consumer-build")
