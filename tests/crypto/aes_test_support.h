@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "crypto/aes_core.h"
+#include "row_name.h"
 
 namespace vandrel::aes::testing {
 
@@ -41,15 +42,11 @@ inline std::string ToHex(const std::string& data) {
 }
 
 // Names of every back end this build and CPU can run, for
-// INSTANTIATE_TEST_SUITE_P.
+// INSTANTIATE_TEST_SUITE_P (with test_support::RowName naming the tests).
 inline std::vector<std::string> UsableBackendNames() {
   std::vector<std::string> names;
   for (const Backend* b : UsableBackends()) names.emplace_back(b->name);
   return names;
-}
-
-inline std::string BackendTestName(const ::testing::TestParamInfo<std::string>& info) {
-  return info.param;
 }
 
 // A fixture whose parameter names the back end under test.

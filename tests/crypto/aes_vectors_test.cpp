@@ -233,7 +233,7 @@ TEST_P(BackendVectorsTest, AllZeroScheduleMatchesPortableBackend) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UsableBackends, BackendVectorsTest,
-                         ::testing::ValuesIn(UsableBackendNames()), BackendTestName);
+                         ::testing::ValuesIn(UsableBackendNames()), test_support::RowName());
 
 std::vector<std::string> HardwareBackendNames() {
   std::vector<std::string> names = UsableBackendNames();
@@ -244,7 +244,7 @@ std::vector<std::string> HardwareBackendNames() {
 // A CPU without AES instructions has nothing to compare.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(HardwareAgreementTest);
 INSTANTIATE_TEST_SUITE_P(HardwareBackends, HardwareAgreementTest,
-                         ::testing::ValuesIn(HardwareBackendNames()), BackendTestName);
+                         ::testing::ValuesIn(HardwareBackendNames()), test_support::RowName());
 
 }  // namespace
 }  // namespace vandrel::aes::testing
