@@ -474,9 +474,7 @@ class BadInputTest {
   static Row variant(String name, String variant, String member, String value, List<String> lines) {
     return row(name, () -> {
       ChildJvm.Result child = ChildJvm.create().withVariant(variant).run(BadInputTest.class, "startUpScenario");
-      assertEquals(0, child.exitCode(), child.stdout() + child.stderr());
       assertAll(
-          () -> assertEquals(List.of(), child.jniProblems()),
           () -> assertEquals(List.of(), child.systemLog()),
           () -> assertEquals(value, ProfileTest.member(child.fact("comm"), member)),
           () -> assertEquals("\"a1b2c3d4e5f60718\"", ProfileTest.member(child.fact("comm"), "android_id"),

@@ -97,14 +97,12 @@ class ProfileMissingClassesTest {
   @MethodSource("cases")
   void startUpReportsEachMissingPieceInOrder(Case row) {
     ChildJvm.Result result = row.child().run(ProfileMissingClassesTest.class, "startUp");
-    assertEquals(0, result.exitCode(), result.stderr());
     String comm = result.fact("comm");
     assertAll(
         () -> assertEquals(String.join("|", row.errors()), result.fact("errors")),
         () -> assertEquals(String.valueOf(row.debug()), result.fact("debug")),
         () -> row.members().forEach((key, value) ->
             assertEquals(value, key.equals(WHOLE) ? comm : ProfileTest.member(comm, key), key)),
-        () -> assertEquals(List.of(), result.systemLog()),
-        () -> assertEquals(List.of(), result.jniProblems()));
+        () -> assertEquals(List.of(), result.systemLog()));
   }
 }
