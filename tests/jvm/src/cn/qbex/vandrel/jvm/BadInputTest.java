@@ -462,22 +462,23 @@ class BadInputTest {
           () -> assertEquals(9, Host.logged("e").size(), () -> "one line per getter: " + Host.logged("e")));
     }));
     rows.add(variant("host AppUtils without getAppName: \"\" and one line", "prove-app-without-name",
-        "game_name", "\"\"", List.of("AppUtils.getAppName not found")));
+        "game_name", "", List.of("AppUtils.getAppName not found")));
     rows.add(variant("host DeviceInfoUtils without isEmulator: simulator 1 and one line",
-        "prove-device-without-emulator", "simulator", "1", List.of("DeviceInfoUtils.isEmulator not found")));
+        "prove-device-without-emulator", "simulator", MiniJson.number(1),
+        List.of("DeviceInfoUtils.isEmulator not found")));
     rows.add(variant("host Logger without d: debug lines are dropped, nothing else changes", "prove-logger-without-d",
-        "game_name", "\"Demo Game\"", List.of()));
+        "game_name", "Demo Game", List.of()));
     return rows;
   }
 
   /** A start-up in a JVM of its own with a variant of the host classes. */
-  static Row variant(String name, String variant, String member, String value, List<String> lines) {
+  static Row variant(String name, String variant, String member, Object value, List<String> lines) {
     return row(name, () -> {
       ChildJvm.Result child = ChildJvm.create().withVariant(variant).run(BadInputTest.class, "startUpScenario");
       assertAll(
           () -> assertEquals(List.of(), child.systemLog()),
           () -> assertEquals(value, ProfileTest.member(child.fact("comm"), member)),
-          () -> assertEquals("\"a1b2c3d4e5f60718\"", ProfileTest.member(child.fact("comm"), "android_id"),
+          () -> assertEquals("a1b2c3d4e5f60718", ProfileTest.member(child.fact("comm"), "android_id"),
               "the collection went on"),
           () -> assertEquals(String.join("|", lines), child.fact("errors")),
           () -> assertEquals("alive", child.fact("after")));

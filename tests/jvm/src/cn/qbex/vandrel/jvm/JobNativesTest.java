@@ -251,8 +251,8 @@ class JobNativesTest {
     Thread sealer = new Thread(() -> {
       while (!done.get()) {
         String plain = PayloadOracle.open(SdkDrive.invokeJob(context, KEY, "{}"), KEY);
-        String code = ProfileTest.member(plain, "gcp_code");
-        String name = ProfileTest.member(plain, "game_name");
+        Object code = ProfileTest.member(plain, "gcp_code");
+        Object name = ProfileTest.member(plain, "game_name");
         if (!code.equals(name)) mixed.add(plain);
       }
     });
