@@ -111,7 +111,7 @@ class RequestKitTest {
   }
 
   @ParameterizedTest(name = "key {0}")
-  @MethodSource("cn.qbex.vandrel.jvm.JobNativesTest#unusableKeys")
+  @MethodSource("cn.qbex.vandrel.jvm.BadInputTest#unusableKeys")
   void anUnusableKeyGivesEmptyTexts(String key) {
     assertEquals("", RequestHooks.encryptRequest2(context, key, "{}"));
     assertEquals("", RequestHooks.decryptResponse2(context, key, envelope(PayloadOracle.seal("x", KEY))));
