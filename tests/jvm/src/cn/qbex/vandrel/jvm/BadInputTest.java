@@ -40,7 +40,8 @@ import org.junit.jupiter.api.function.Executable;
  * javax.crypto), and the row must have logged exactly the error lines it
  * names. The rows run in this JVM in order, except the host classes without
  * a method, which need a JVM of their own (ChildJvm with a variant).
- * Well-formed requests and responses are JobNativesTest's.
+ * Well-formed requests and responses are JobNativesTest's; what a host
+ * answer or a parameter text becomes, ProfileTest's and ParamNativesTest's.
  */
 class BadInputTest {
   static final String KEY = "0123456789abcdef";
@@ -355,28 +356,6 @@ class BadInputTest {
 
   static List<Row> parameters() {
     return List.of(
-        row("setParam with a null key stores under the empty key", () -> {
-          SdkDrive.setParam(null, "under the empty key");
-          assertEquals("under the empty key", SdkDrive.getParam(""));
-          assertEquals("under the empty key", SdkDrive.getParam(null));
-        }),
-        row("setParam with a null value stores the empty text", () -> {
-          SdkDrive.setParam("bad_null_value", null);
-          assertEquals("", SdkDrive.getParam("bad_null_value"));
-          assertTrue(common().contains("\"bad_null_value\":\"\""), common());
-        }),
-        row("getParam of a key never set: the empty text, and the key stays as null", () -> {
-          assertEquals("", SdkDrive.getParam("bad_never_set"));
-          assertTrue(common().contains("\"bad_never_set\":null"), common());
-        }),
-        row("a value holding U+0000 is kept up to it", () -> {
-          SdkDrive.setParam("bad_nul", "ab\u0000cd");
-          assertEquals("ab", SdkDrive.getParam("bad_nul"));
-        }),
-        row("a value holding a lone surrogate keeps one replacement character", () -> {
-          SdkDrive.setParam("bad_lone", "a\uD800b");
-          assertTrue(SdkDrive.getParam("bad_lone").matches("a[?\uFFFD]b"), SdkDrive.getParam("bad_lone"));
-        }),
         row("a value of 8 MiB is kept whole, in getComm and sealed requests too", () -> {
           String big = "v".repeat(8 * MIB);
           SdkDrive.setParam("bad_big", big);
@@ -422,12 +401,6 @@ class BadInputTest {
         List.of("PropertiesUtils.getValue4Properties threw")));
     rows.add(startUpWith("host getPackageName throws: \"\" and one error line", "Context.getPackageName", boom,
         "package_name", "", List.of("Context.getPackageName threw")));
-    rows.add(startUpWith("host getNetworkType returns null: network 0, no line", "DeviceInfoUtils.getNetworkType",
-        null, "network", new BigDecimal(0), List.of()));
-    rows.add(startUpWith("host getNetworkType returns a word: network 0, no line", "DeviceInfoUtils.getNetworkType",
-        "wifi", "network", new BigDecimal(0), List.of()));
-    rows.add(startUpWith("host getAppName returns null: \"\", no line", "AppUtils.getAppName", null,
-        "game_name", "", List.of()));
     rows.add(row("host isOwnDebug throws: debug off and one error line", List.of("OwnDebugUtils.isOwnDebug threw"), () -> {
       Host.answer("OwnDebugUtils.isOwnDebug", boom);
       SdkDrive.initSdkDrive(CONTEXT);
@@ -443,24 +416,6 @@ class BadInputTest {
       String sealed = SdkDrive.invokeJob(CONTEXT, KEY, "{}");
       assertEquals("{\"common\":" + common() + "}", PayloadOracle.open(sealed, KEY));
       assertEquals("{\"common\":" + common() + "}", SdkDrive.parseJob(CONTEXT, KEY, sealed));
-    }));
-    rows.add(row("null context: every getter that needs it falls back with a line, the collection goes on", null, () -> {
-      SdkDrive.initSdkDrive(null);
-      assertAll(
-          () -> assertEquals("", collected("gcp_code")),
-          () -> assertEquals("", collected("game_code")),
-          () -> assertEquals("", collected("game_name")),
-          () -> assertEquals("", collected("package_name")),
-          () -> assertEquals("", collected("game_version")),
-          () -> assertEquals(new BigDecimal(1), collected("simulator")),
-          () -> assertEquals("", collected("android_id")),
-          () -> assertEquals(new BigDecimal(0), collected("network")),
-          () -> assertEquals("5.0.2", collected("server_version")),
-          () -> assertEquals("5.0.2.13", collected("client_version")),
-          () -> assertEquals(new BigDecimal(1), collected("os")),
-          () -> assertEquals(List.of(), Host.calls().stream().filter(c -> !c.clazz().equals("Logger")).toList(),
-              "the host is not called with a null context"),
-          () -> assertEquals(9, Host.logged("e").size(), () -> "one line per getter: " + Host.logged("e")));
     }));
     rows.add(variant("host AppUtils without getAppName: \"\" and one line", "prove-app-without-name",
         "game_name", "", List.of("AppUtils.getAppName not found")));

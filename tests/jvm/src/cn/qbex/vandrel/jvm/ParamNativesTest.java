@@ -105,6 +105,8 @@ class ParamNativesTest {
     SdkDrive.setParam("null_value", null);
     SdkDrive.setParam("cut\u0000here", "v");
     Scenario.report("nullKeyRead", SdkDrive.getParam(null));
+    Scenario.report("emptyKeyRead", SdkDrive.getParam(""));
+    Scenario.report("nullValueRead", "[" + SdkDrive.getParam("null_value") + "]");
     Scenario.report("comm", comm());
   }
 
@@ -113,6 +115,8 @@ class ParamNativesTest {
     ChildJvm.Result child = ChildJvm.create().run(ParamNativesTest.class, "nullTexts");
     assertAll(
         () -> assertEquals("under the empty key", child.fact("nullKeyRead")),
+        () -> assertEquals("under the empty key", child.fact("emptyKeyRead")),
+        () -> assertEquals("[]", child.fact("nullValueRead")),
         () -> assertEquals("{\"common\":{\"\":\"under the empty key\",\"cut\":\"v\",\"null_value\":\"\"}}",
             child.fact("comm")));
   }

@@ -21,6 +21,7 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.List;
 import java.util.Map;
+import java.util.Set;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
@@ -59,6 +60,11 @@ class ProfileTest {
       throw new AssertionError("no member " + key + " in " + MiniJson.abbreviate(comm));
     }
     return members.get(key);
+  }
+
+  /** The names of the members in getComm's map. */
+  static Set<?> collectedMembers(String comm) {
+    return ((Map<?, ?>) MiniJson.object(comm).get("common")).keySet();
   }
 
   @BeforeEach
@@ -186,8 +192,10 @@ class ProfileTest {
     row.script().run();
     Context context = Driver.context();
     SdkDrive.initSdkDrive(context);
-    assertEquals(row.expected(), member(SdkDrive.getComm(context), row.key()));
+    String comm = SdkDrive.getComm(context);
+    assertEquals(row.expected(), member(comm, row.key()));
     assertEquals(List.of(), Host.logged("e"));
+    assertTrue(collectedMembers(comm).containsAll(StressTest.PROFILE), () -> "the collection went on: " + comm);
   }
 
   @Test
@@ -307,7 +315,20 @@ class ProfileTest {
         "DeviceInfoUtils.getNetworkType context is null", "OwnDebugUtils.isOwnDebug context is null"),
         Host.logged("e"));
     assertEquals(List.of(), hostCalls());
-    assertEquals("5.0.2.13", member(SdkDrive.getComm(null), "client_version"));
+    String comm = SdkDrive.getComm(null);
+    assertAll(
+        () -> assertTrue(collectedMembers(comm).containsAll(StressTest.PROFILE), comm),
+        () -> assertEquals("", member(comm, "gcp_code")),
+        () -> assertEquals("", member(comm, "game_code")),
+        () -> assertEquals("", member(comm, "game_name")),
+        () -> assertEquals("", member(comm, "package_name")),
+        () -> assertEquals("", member(comm, "game_version")),
+        () -> assertEquals(number(1), member(comm, "simulator")),
+        () -> assertEquals("", member(comm, "android_id")),
+        () -> assertEquals(number(0), member(comm, "network")),
+        () -> assertEquals("5.0.2", member(comm, "server_version")),
+        () -> assertEquals("5.0.2.13", member(comm, "client_version")),
+        () -> assertEquals(number(1), member(comm, "os")));
   }
 
   // --- the debug switch ---
