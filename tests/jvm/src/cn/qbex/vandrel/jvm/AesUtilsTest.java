@@ -18,12 +18,12 @@ import javax.crypto.Cipher;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
-import org.junit.jupiter.params.ParameterizedTest;
-import org.junit.jupiter.params.provider.ValueSource;
 
 /**
  * The payload cipher against a real peer, javax.crypto, in both directions,
- * and its delegation to the host's own Java cipher.
+ * and its delegation to the host's own Java cipher. The cipher's own rules
+ * (short keys, padding, texts that are not sealed) are checked in C++, in
+ * tests/crypto/aes_utils_test.cpp.
  */
 class AesUtilsTest {
   @BeforeAll
@@ -141,13 +141,5 @@ class AesUtilsTest {
     assertEquals("[]", child.fact("throwing"));
     assertEquals(List.of("E/vandrel_jni: AesUtils.encrypt not found", "E/vandrel_jni: AesUtils.decrypt threw"),
         child.systemLog());
-  }
-
-  @ParameterizedTest
-  @ValueSource(strings = {"", "0123456789abcde", "short"})
-  void keyTextsShorterThanSixteenBytesSealNothing(String key) {
-    byte[] keyBytes = key.getBytes(StandardCharsets.US_ASCII);
-    assertArrayEquals(new byte[0], CryptoHooks.encrypt("text".getBytes(StandardCharsets.US_ASCII), keyBytes));
-    assertArrayEquals(new byte[0], CryptoHooks.decrypt("00".repeat(16).getBytes(StandardCharsets.US_ASCII), keyBytes));
   }
 }
