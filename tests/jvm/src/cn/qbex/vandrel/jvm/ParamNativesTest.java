@@ -9,6 +9,7 @@ import cn.qbex.vandrel.testhost.ChildJvm;
 import cn.qbex.vandrel.testhost.CommMapHooks;
 import cn.qbex.vandrel.testhost.Driver;
 import cn.qbex.vandrel.testhost.Scenario;
+import java.math.BigDecimal;
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.Arrays;
@@ -42,22 +43,9 @@ class ParamNativesTest {
     return SdkDrive.getComm(Driver.context());
   }
 
-  /** The written value of one member in getComm's text: "x" with its quotes, 1, null. */
-  static String member(String key) {
-    String comm = comm();
-    String name = "\"" + key + "\":";
-    int start = comm.indexOf(name);
-    if (start < 0) throw new AssertionError("no member " + key + " in " + comm);
-    start += name.length();
-    int end = start;
-    if (comm.charAt(start) == '"') {
-      end = start + 1;
-      while (comm.charAt(end) != '"') end += comm.charAt(end) == '\\' ? 2 : 1;
-      end++;
-    } else {
-      while (comm.charAt(end) != ',' && comm.charAt(end) != '}') end++;
-    }
-    return comm.substring(start, end);
+  /** One member of getComm's map, as MiniJson reads it: a String, a BigDecimal, MiniJson.NULL. */
+  static Object member(String key) {
+    return ProfileTest.member(comm(), key);
   }
 
   // --- a map nothing has touched (child JVMs) ---
@@ -140,7 +128,7 @@ class ParamNativesTest {
     SdkDrive.setParam("device_id", deviceId);
     assertAll(
         () -> assertEquals(idType, SdkDrive.getParam("id_type")),
-        () -> assertEquals(idType, member("id_type"), "an integer, not a string"),
+        () -> assertEquals(new BigDecimal(idType), member("id_type"), "an integer, not a string"),
         () -> assertEquals(deviceId, SdkDrive.getParam("device_id")));
   }
 
@@ -173,10 +161,10 @@ class ParamNativesTest {
   @Test
   void setParamTurnsAnIntegerMemberIntoAString() {
     CommMapHooks.setInteger("os", 1);
-    assertEquals("1", member("os"));
+    assertEquals(MiniJson.number(1), member("os"));
     assertEquals("1", SdkDrive.getParam("os"));
     SdkDrive.setParam("os", "1");
-    assertEquals("\"1\"", member("os"));
+    assertEquals("1", member("os"));
     assertEquals("1", SdkDrive.getParam("os"));
   }
 
@@ -189,9 +177,9 @@ class ParamNativesTest {
   @Test
   void getParamOfAMissingKeyAddsItAsNull() {
     assertEquals("", SdkDrive.getParam("read_before_set"));
-    assertEquals("null", member("read_before_set"));
+    assertEquals(MiniJson.NULL, member("read_before_set"));
     SdkDrive.setParam("read_before_set", "now set");
-    assertEquals("\"now set\"", member("read_before_set"));
+    assertEquals("now set", member("read_before_set"));
   }
 
   @Test
@@ -247,7 +235,7 @@ class ParamNativesTest {
   @Test
   void getCommEscapesACharacterOutsideTheBmpAsASurrogatePair() {
     SdkDrive.setParam("smile", "\uD83D\uDE00\u4E2D");
-    assertEquals("\"\\ud83d\\ude00\\u4e2d\"", member("smile"));
+    assertTrue(comm().contains("\"smile\":\"\\ud83d\\ude00\\u4e2d\""), comm());
   }
 
   // --- threads ---
