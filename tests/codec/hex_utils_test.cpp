@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,9 +41,7 @@ struct EncodeCase {
   const char* expected;
 };
 
-void PrintTo(const EncodeCase& row, std::ostream* out) { *out << row.name; }
-
-class HexEncodeTest : public testing::TestWithParam<EncodeCase> {};
+class HexEncodeTest : public vandrel::test_support::RowTest<EncodeCase> {};
 
 TEST_P(HexEncodeTest, EncodesLowerCaseHighNibbleFirst) {
   const EncodeCase& c = GetParam();
@@ -82,9 +79,7 @@ struct DecodeCase {
   std::optional<ByteVector> expected;  // nullopt: the decoder gives null
 };
 
-void PrintTo(const DecodeCase& row, std::ostream* out) { *out << row.name; }
-
-class HexDecodeTest : public testing::TestWithParam<DecodeCase> {};
+class HexDecodeTest : public vandrel::test_support::RowTest<DecodeCase> {};
 
 TEST_P(HexDecodeTest, DecodesOrRejects) {
   const DecodeCase& c = GetParam();

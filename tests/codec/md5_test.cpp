@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <random>
 #include <sstream>
-#include <ostream>
 #include <string>
 
 #include "row_name.h"
@@ -41,9 +40,7 @@ struct Rfc1321Case {
   const char* digest;
 };
 
-void PrintTo(const Rfc1321Case& row, std::ostream* out) { *out << row.name; }
-
-class Md5Rfc1321Test : public testing::TestWithParam<Rfc1321Case> {};
+class Md5Rfc1321Test : public vandrel::test_support::RowTest<Rfc1321Case> {};
 
 // The test suite of RFC 1321, appendix A.5.
 TEST_P(Md5Rfc1321Test, MatchesThePublishedDigest) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <ostream>
 #include <string>
 
 #include "row_name.h"
@@ -18,9 +17,7 @@ struct UrlCase {
   std::string encoded;
 };
 
-void PrintTo(const UrlCase& row, std::ostream* out) { *out << row.name; }
-
-class UrlEncodeTest : public testing::TestWithParam<UrlCase> {};
+class UrlEncodeTest : public vandrel::test_support::RowTest<UrlCase> {};
 
 TEST_P(UrlEncodeTest, Encodes) { EXPECT_EQ(UrlUtils::UrlEncode(GetParam().plain), GetParam().encoded); }
 
@@ -49,9 +46,7 @@ struct DecodeCase {
   std::string plain;
 };
 
-void PrintTo(const DecodeCase& row, std::ostream* out) { *out << row.name; }
-
-class UrlDecodeTest : public testing::TestWithParam<DecodeCase> {};
+class UrlDecodeTest : public vandrel::test_support::RowTest<DecodeCase> {};
 
 TEST_P(UrlDecodeTest, Decodes) { EXPECT_EQ(UrlUtils::UrlDecode(GetParam().encoded), GetParam().plain); }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "aes_test_support.h"
+#include "aes_vectors.h"
 #include "crypto/aes.h"
 #include "crypto/aes_core.h"
 
@@ -18,21 +19,17 @@ extern "C" int vandrel_aes_c_header_check(void);
 namespace vandrel::aes::testing {
 namespace {
 
-const Bytes kKey = FromHex("2b7e151628aed2a6abf7158809cf4f3c");
-const Bytes kIv = FromHex("000102030405060708090a0b0c0d0e0f");
-const Bytes kNonce = FromHex("f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
-const Bytes kPlain = FromHex(
-    "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
-    "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
-const Bytes kCbcCipher = FromHex(
-    "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
-    "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7");
-const Bytes kCtrCipher = FromHex(
-    "874d6191b620e3261bef6864990db6ce9806f66b7970fdff8617187bb9fffdff"
-    "5ae4df3edbd5d35e5b4f09020db03eab1e031dda2fbe03d1792170a0f3009cee");
-const Bytes kFipsKey = FromHex("000102030405060708090a0b0c0d0e0f");
-const Bytes kFipsPlain = FromHex("00112233445566778899aabbccddeeff");
-const Bytes kFipsCipher = FromHex("69c4e0d86a7b0430d8cdb78070b4c55a");
+namespace vectors = test_support::aes_vectors;
+
+const Bytes kKey = FromHex(vectors::kSp800Key);
+const Bytes kIv = FromHex(vectors::kSp800Cbc.iv);
+const Bytes kNonce = FromHex(vectors::kSp800Ctr.iv);
+const Bytes kPlain = FromHex(vectors::kSp800Plain);
+const Bytes kCbcCipher = FromHex(vectors::kSp800Cbc.cipher);
+const Bytes kCtrCipher = FromHex(vectors::kSp800Ctr.cipher);
+const Bytes kFipsKey = FromHex(vectors::kFips197C1.key);
+const Bytes kFipsPlain = FromHex(vectors::kFips197C1.plain);
+const Bytes kFipsCipher = FromHex(vectors::kFips197C1.cipher);
 
 constexpr uint8_t kGuard = 0xa5;
 

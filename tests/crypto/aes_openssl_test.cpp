@@ -142,7 +142,7 @@ TEST_P(BackendOpenSslTest, CounterCarriesAndWraps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UsableBackends, BackendOpenSslTest,
-                         ::testing::ValuesIn(UsableBackendNames()), BackendTestName);
+                         ::testing::ValuesIn(UsableBackendNames()), test_support::RowName());
 
 // A message through the module functions in random pieces: the first call
 // passes key and iv, the later ones neither.

@@ -13,7 +13,6 @@
 #include <memory>
 #include <random>
 #include <set>
-#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,9 +95,7 @@ struct SealLengthCase {
   size_t hex_length;
 };
 
-void PrintTo(const SealLengthCase& row, std::ostream* out) { *out << row.name; }
-
-class SealLengthTest : public testing::TestWithParam<SealLengthCase> {};
+class SealLengthTest : public vandrel::test_support::RowTest<SealLengthCase> {};
 
 TEST_P(SealLengthTest, MatchesOpenSslPkcs7) {
   const std::string text(GetParam().plain_length, 'x');
@@ -169,9 +166,7 @@ struct RoundTripCase {
   std::string text;
 };
 
-void PrintTo(const RoundTripCase& row, std::ostream* out) { *out << row.name; }
-
-class RoundTripTest : public testing::TestWithParam<RoundTripCase> {};
+class RoundTripTest : public vandrel::test_support::RowTest<RoundTripCase> {};
 
 TEST_P(RoundTripTest, OpeningGivesThePlainTextBack) {
   EXPECT_EQ(Open(Seal(GetParam().text)), GetParam().text);
@@ -194,9 +189,7 @@ struct BadTextCase {
   std::string hex;
 };
 
-void PrintTo(const BadTextCase& row, std::ostream* out) { *out << row.name; }
-
-class OpenBadTextTest : public testing::TestWithParam<BadTextCase> {};
+class OpenBadTextTest : public vandrel::test_support::RowTest<BadTextCase> {};
 
 TEST_P(OpenBadTextTest, GivesTheEmptyText) { EXPECT_EQ(Open(GetParam().hex), ""); }
 
@@ -271,9 +264,7 @@ struct ShortKeyCase {
   std::string key;
 };
 
-void PrintTo(const ShortKeyCase& row, std::ostream* out) { *out << row.name; }
-
-class ShortKeyTest : public testing::TestWithParam<ShortKeyCase> {};
+class ShortKeyTest : public vandrel::test_support::RowTest<ShortKeyCase> {};
 
 TEST_P(ShortKeyTest, SealOpenAndIvGiveNothingAndReadNoFurther) {
   const GuardedText key(GetParam().key);
@@ -339,9 +330,7 @@ struct PaddingInputCase {
   std::string padded;
 };
 
-void PrintTo(const PaddingInputCase& row, std::ostream* out) { *out << row.name; }
-
-class PaddingInputTest : public testing::TestWithParam<PaddingInputCase> {};
+class PaddingInputTest : public vandrel::test_support::RowTest<PaddingInputCase> {};
 
 TEST_P(PaddingInputTest, AppendsPkcs7AndAZeroByte) {
   Text padded(AesUtils::GetPaddingInput(GetParam().text.c_str()));
@@ -366,9 +355,7 @@ struct PaddingIndexCase {
   int32_t index;
 };
 
-void PrintTo(const PaddingIndexCase& row, std::ostream* out) { *out << row.name; }
-
-class PaddingIndexTest : public testing::TestWithParam<PaddingIndexCase> {};
+class PaddingIndexTest : public vandrel::test_support::RowTest<PaddingIndexCase> {};
 
 TEST_P(PaddingIndexTest, FindsTheFirstByteFromOneToSixteen) {
   std::string data = GetParam().data;

@@ -10,45 +10,13 @@
 #include <vector>
 
 #include "aes_test_support.h"
+#include "aes_vectors.h"
 #include "crypto/aes_core.h"
 
 namespace vandrel::aes::testing {
 namespace {
 
-enum class Mode { kEcb, kCbc, kCtr };
-
-struct Vector {
-  const char* name;
-  Mode mode;
-  const char* key;
-  const char* iv;  // iv for CBC, initial counter for CTR, unused for ECB
-  const char* plain;
-  const char* cipher;
-};
-
-constexpr const char* kSp800Key = "2b7e151628aed2a6abf7158809cf4f3c";
-constexpr const char* kSp800Plain =
-    "6bc1bee22e409f96e93d7e117393172a"
-    "ae2d8a571e03ac9c9eb76fac45af8e51"
-    "30c81c46a35ce411e5fbc1191a0a52ef"
-    "f69f2445df4f9b17ad2b417be66c3710";
-
-const Vector kVectors[] = {
-    {"Fips197AppendixC1", Mode::kEcb, "000102030405060708090a0b0c0d0e0f", "",
-     "00112233445566778899aabbccddeeff", "69c4e0d86a7b0430d8cdb78070b4c55a"},
-    {"Sp800_38aF21F22Cbc", Mode::kCbc, kSp800Key, "000102030405060708090a0b0c0d0e0f",
-     kSp800Plain,
-     "7649abac8119b246cee98e9b12e9197d"
-     "5086cb9b507219ee95db113a917678b2"
-     "73bed6b8e3c1743b7116e69e22229516"
-     "3ff1caa1681fac09120eca307586e1a7"},
-    {"Sp800_38aF51F52Ctr", Mode::kCtr, kSp800Key, "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff",
-     kSp800Plain,
-     "874d6191b620e3261bef6864990db6ce"
-     "9806f66b7970fdff8617187bb9fffdff"
-     "5ae4df3edbd5d35e5b4f09020db03eab"
-     "1e031dda2fbe03d1792170a0f3009cee"},
-};
+using namespace test_support::aes_vectors;
 
 // Runs one direction of a vector through a context; `iv` is updated.
 Bytes RunVector(const Context& ctx, const Vector& v, bool encrypt, Bytes& iv, const Bytes& in) {
@@ -71,7 +39,7 @@ Bytes RunVector(const Context& ctx, const Vector& v, bool encrypt, Bytes& iv, co
 using BackendVectorsTest = BackendTest;
 
 TEST_P(BackendVectorsTest, ReproducesPublishedVectorsBothWays) {
-  for (const Vector& v : kVectors) {
+  for (const Vector& v : kAll) {
     SCOPED_TRACE(v.name);
     Context ctx;
     ExpandKey(ctx, FromHex(v.key).data(), backend());
@@ -88,8 +56,8 @@ TEST_P(BackendVectorsTest, ChainAndCounterEndReadyForTheNextCall) {
   Context ctx;
   ExpandKey(ctx, FromHex(kSp800Key).data(), backend());
   const Bytes plain = FromHex(kSp800Plain);
-  const Vector& cbc = kVectors[1];
-  const Vector& ctr = kVectors[2];
+  const Vector& cbc = kSp800Cbc;
+  const Vector& ctr = kSp800Ctr;
   const Bytes cbc_cipher = FromHex(cbc.cipher);
 
   // Block by block, each call continuing from the iv the last one left.
@@ -109,7 +77,7 @@ TEST_P(BackendVectorsTest, ChainAndCounterEndReadyForTheNextCall) {
   CtrXcrypt(ctx, counter.data(), plain.data(), out.data(), 16);
   CtrXcrypt(ctx, counter.data(), &plain[16], &out[16], 48);
   EXPECT_EQ(ToHex(out), ctr.cipher);
-  EXPECT_EQ(ToHex(counter), "f0f1f2f3f4f5f6f7f8f9fafbfcfdff03");
+  EXPECT_EQ(ToHex(counter), kSp800CtrCounterAfter);
 
   // A final partial block still takes a whole counter value.
   counter = FromHex(ctr.iv);
@@ -130,29 +98,29 @@ TEST_P(BackendVectorsTest, WorksInPlace) {
   message.resize(16 * 19);
   const Bytes original = message;
 
-  Bytes iv = FromHex(kVectors[1].iv);
+  Bytes iv = FromHex(kSp800Cbc.iv);
   Bytes copy(message.size());
   CbcEncrypt(ctx, iv.data(), message.data(), copy.data(), 19);
-  iv = FromHex(kVectors[1].iv);
+  iv = FromHex(kSp800Cbc.iv);
   CbcEncrypt(ctx, iv.data(), message.data(), message.data(), 19);
   EXPECT_EQ(ToHex(message), ToHex(copy));
-  iv = FromHex(kVectors[1].iv);
+  iv = FromHex(kSp800Cbc.iv);
   CbcDecrypt(ctx, iv.data(), message.data(), message.data(), 19);
   EXPECT_EQ(ToHex(message), ToHex(original));
 
-  Bytes counter = FromHex(kVectors[2].iv);
+  Bytes counter = FromHex(kSp800Ctr.iv);
   CtrXcrypt(ctx, counter.data(), message.data(), message.data(), message.size() - 5);
-  counter = FromHex(kVectors[2].iv);
+  counter = FromHex(kSp800Ctr.iv);
   CtrXcrypt(ctx, counter.data(), message.data(), message.data(), message.size() - 5);
   EXPECT_EQ(ToHex(message), ToHex(original));
 
-  Bytes block = FromHex(kVectors[0].plain);
+  Bytes block = FromHex(kFips197C1.plain);
   Context fips;
-  ExpandKey(fips, FromHex(kVectors[0].key).data(), backend());
+  ExpandKey(fips, FromHex(kFips197C1.key).data(), backend());
   EncryptBlock(fips, block.data(), block.data());
-  EXPECT_EQ(ToHex(block), kVectors[0].cipher);
+  EXPECT_EQ(ToHex(block), kFips197C1.cipher);
   DecryptBlock(fips, block.data(), block.data());
-  EXPECT_EQ(ToHex(block), kVectors[0].plain);
+  EXPECT_EQ(ToHex(block), kFips197C1.plain);
 }
 
 // The portable back end is checked against OpenSSL elsewhere; here every
@@ -233,7 +201,7 @@ TEST_P(BackendVectorsTest, AllZeroScheduleMatchesPortableBackend) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UsableBackends, BackendVectorsTest,
-                         ::testing::ValuesIn(UsableBackendNames()), BackendTestName);
+                         ::testing::ValuesIn(UsableBackendNames()), test_support::RowName());
 
 std::vector<std::string> HardwareBackendNames() {
   std::vector<std::string> names = UsableBackendNames();
@@ -244,7 +212,7 @@ std::vector<std::string> HardwareBackendNames() {
 // A CPU without AES instructions has nothing to compare.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(HardwareAgreementTest);
 INSTANTIATE_TEST_SUITE_P(HardwareBackends, HardwareAgreementTest,
-                         ::testing::ValuesIn(HardwareBackendNames()), BackendTestName);
+                         ::testing::ValuesIn(HardwareBackendNames()), test_support::RowName());
 
 }  // namespace
 }  // namespace vandrel::aes::testing

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
-#include <ostream>
 #include <string>
 
 #include "host/tool_kit.h"
@@ -22,9 +21,7 @@ struct WriteCase {
   std::string text;
 };
 
-void PrintTo(const WriteCase& row, std::ostream* out) { *out << row.name; }
-
-class CompactWriteTest : public testing::TestWithParam<WriteCase> {};
+class CompactWriteTest : public vandrel::test_support::RowTest<WriteCase> {};
 
 TEST_P(CompactWriteTest, WritesCompactText) {
   EXPECT_EQ(ToolKit::ToJsonString(GetParam().build()), GetParam().text);
@@ -129,9 +126,7 @@ struct ReadCase {
   std::string compact;
 };
 
-void PrintTo(const ReadCase& row, std::ostream* out) { *out << row.name; }
-
-class LenientReadTest : public testing::TestWithParam<ReadCase> {};
+class LenientReadTest : public vandrel::test_support::RowTest<ReadCase> {};
 
 TEST_P(LenientReadTest, ReadsThenWritesCompactJson) {
   EXPECT_EQ(ToolKit::ToJsonString(ToolKit::ToJsonObject(GetParam().text)), GetParam().compact);

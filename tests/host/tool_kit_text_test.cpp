@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -17,9 +16,7 @@ struct IntCase {
   int32_t value;
 };
 
-void PrintTo(const IntCase& row, std::ostream* out) { *out << row.name; }
-
-class String2IntTest : public testing::TestWithParam<IntCase> {};
+class String2IntTest : public vandrel::test_support::RowTest<IntCase> {};
 
 // Reading one int from a stream is the rule; the stream is the oracle.
 TEST_P(String2IntTest, ReadsLikeAStream) {
@@ -66,9 +63,7 @@ struct ReverseCase {
   std::string reversed;
 };
 
-void PrintTo(const ReverseCase& row, std::ostream* out) { *out << row.name; }
-
-class StrReverseTest : public testing::TestWithParam<ReverseCase> {};
+class StrReverseTest : public vandrel::test_support::RowTest<ReverseCase> {};
 
 TEST_P(StrReverseTest, ReversesBytes) {
   const Reversed reversed(ToolKit::StrReverse(GetParam().text));

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -58,10 +57,8 @@ struct PriorityCase {
   const char* line;
 };
 
-void PrintTo(const PriorityCase& row, std::ostream* out) { *out << row.name; }
-
 class AndroidLogPriorityTest : public StderrCapture,
-                               public testing::WithParamInterface<PriorityCase> {};
+                               public vandrel::test_support::RowParam<PriorityCase> {};
 
 TEST_P(AndroidLogPriorityTest, WritesLetterTagAndTextAsOneLine) {
   const PriorityCase& c = GetParam();

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <ostream>
 #include <string>
 
 #include "row_name.h"
@@ -74,10 +73,8 @@ struct PropertyCase {
   std::string value;
 };
 
-void PrintTo(const PropertyCase& row, std::ostream* out) { *out << row.name; }
-
 class SystemPropertyLookupTest : public SystemPropertyTest,
-                                 public testing::WithParamInterface<PropertyCase> {};
+                                 public vandrel::test_support::RowParam<PropertyCase> {};
 
 TEST_P(SystemPropertyLookupTest, ReadsTheValueOfItsKey) {
   const PropertyCase& c = GetParam();

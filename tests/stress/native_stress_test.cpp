@@ -26,6 +26,7 @@
 #include "common/comm_map.h"
 #include "crypto/aes.h"
 #include "crypto/aes_utils.h"
+#include "hex_bytes.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ struct FreeDeleter {
 };
 using Heap = std::unique_ptr<char, FreeDeleter>;
 
-using Bytes = std::vector<uint8_t>;
+using vandrel::test_support::Bytes;
+using vandrel::test_support::ToHex;
 
 Bytes OpenSsl(const EVP_CIPHER* cipher, bool encrypt, const Bytes& input, const uint8_t* key,
               const uint8_t* iv, bool padding) {
@@ -58,16 +60,6 @@ Bytes OpenSsl(const EVP_CIPHER* cipher, bool encrypt, const Bytes& input, const 
   EVP_CIPHER_CTX_free(ctx);
   out.resize(static_cast<size_t>(written + last));
   return out;
-}
-
-std::string Hex(const Bytes& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (const uint8_t b : bytes) {
-    hex += kDigits[b >> 4];
-    hex += kDigits[b & 0x0F];
-  }
-  return hex;
 }
 
 // One thread's fixed work, with OpenSSL's answers.
@@ -105,8 +97,8 @@ std::vector<Case> MakeCases() {
     c.plain += "\"}";
     uint8_t reversed[kBlock];
     for (size_t i = 0; i < kBlock; ++i) reversed[i] = c.key[kBlock - 1 - i];
-    c.sealed = Hex(OpenSsl(EVP_aes_128_cbc(), true, Bytes(c.plain.begin(), c.plain.end()), c.key,
-                           reversed, true));
+    c.sealed = ToHex(OpenSsl(EVP_aes_128_cbc(), true, Bytes(c.plain.begin(), c.plain.end()),
+                             c.key, reversed, true));
   }
   return cases;
 }

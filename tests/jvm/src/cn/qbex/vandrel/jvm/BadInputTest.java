@@ -40,9 +40,12 @@ import org.junit.jupiter.api.function.Executable;
  * javax.crypto), and the row must have logged exactly the error lines it
  * names. The rows run in this JVM in order, except the host classes without
  * a method, which need a JVM of their own (ChildJvm with a variant).
+ * Well-formed requests and responses are JobNativesTest's; what a host
+ * answer or a parameter text becomes, ProfileTest's and ParamNativesTest's.
  */
 class BadInputTest {
   static final String KEY = "0123456789abcdef";
+  static final String PREFIX = "请求参数 : ";
   static final int MIB = 1 << 20;
   static final String STACK_LIMIT = "invokeJob failed: Exceeded stackLimit in readValue().";
   static final String NOT_AN_OBJECT = "invokeJob failed: request is not a JSON object";
@@ -117,14 +120,28 @@ class BadInputTest {
     return PayloadOracle.open(sealed, key);
   }
 
-  /** A request sealed as `expected`, where C stands for the map. */
+  /**
+   * A request sealed as `expected`, where C stands for the map: javax.crypto
+   * and parseJob open it to that JSON, which is also the debug line.
+   */
   static Row seals(String name, String request, String expected) {
-    return row(name, () -> assertEquals(expected.replace("C", common()), sealedJson(KEY, request)));
+    return row(name, () -> {
+      String json = expected.replace("C", common());
+      String sealed = SdkDrive.invokeJob(CONTEXT, KEY, request);
+      assertTrue(sealed.matches("([0-9a-f]{32})+"), () -> "not sealed: " + MiniJson.abbreviate(sealed));
+      assertAll(
+          () -> assertEquals(json, PayloadOracle.open(sealed, KEY)),
+          () -> assertEquals(List.of(PREFIX + json), Host.logged("d")),
+          () -> assertEquals(json, SdkDrive.parseJob(CONTEXT, KEY, sealed)));
+    });
   }
 
-  /** A request that cannot carry "common": the empty text and one error line. */
+  /** A request that cannot carry "common": the empty text, one error line and no debug line. */
   static Row refuses(String name, String request, String line) {
-    return row(name, List.of(line), () -> assertEquals("", SdkDrive.invokeJob(CONTEXT, KEY, request)));
+    return row(name, List.of(line), () -> {
+      assertEquals("", SdkDrive.invokeJob(CONTEXT, KEY, request));
+      assertEquals(List.of(), Host.logged("d"), "nothing sealed, nothing logged");
+    });
   }
 
   static Row opens(String name, String key, String text, String expected) {
@@ -169,47 +186,26 @@ class BadInputTest {
     return text.getBytes(StandardCharsets.US_ASCII);
   }
 
-  /**
-   * What opening decrypted bytes gives: valid PKCS#7 padding removed exactly,
-   * otherwise a cut at the first byte from 1 to 16; then the text up to its
-   * first zero byte, decoded as UTF-8 the way the Java side decodes it.
-   */
-  static String openingRule(byte[] plain) {
-    int end = plain.length;
-    int pad = plain.length == 0 ? 0 : plain[plain.length - 1] & 0xFF;
-    boolean valid = pad >= 1 && pad <= 16 && pad <= plain.length;
-    for (int i = 0; valid && i < pad; i++) valid = (plain[plain.length - 1 - i] & 0xFF) == pad;
-    if (valid) {
-      end -= pad;
-    } else {
-      for (int i = 0; i < plain.length; i++) {
-        if (plain[i] >= 1 && plain[i] <= 16) {
-          end = i;
-          break;
-        }
-      }
-    }
-    for (int i = 0; i < end; i++) {
-      if (plain[i] == 0) {
-        end = i;
-        break;
-      }
-    }
-    return new String(plain, 0, end, StandardCharsets.UTF_8);
-  }
-
   // --- the rows ---
+
+  /** Key texts that cannot seal or open: a name, the key. */
+  static final String[][] UNUSABLE_KEYS = {{"null", null}, {"empty", ""}, {"15 bytes", "0123456789abcde"},
+      {"7 two-byte characters (14 bytes)", "ééééééé"}};
+
+  /** The unusable keys alone, for the suites of other calls that take a key text. */
+  static Stream<String> unusableKeys() {
+    return Stream.of(UNUSABLE_KEYS).map(key -> key[1]);
+  }
 
   static List<Row> keys() {
     String request = "{\"k\":1}";
     String sealedResponse = PayloadOracle.seal("{\"code\":0}", KEY);
     List<Row> rows = new ArrayList<>();
-    for (String[] key : new String[][] {{"null", null}, {"empty", ""}, {"15 bytes", "0123456789abcde"},
-        {"7 two-byte characters (14 bytes)", "ééééééé"}}) {
+    for (String[] key : UNUSABLE_KEYS) {
       rows.add(row("key " + key[0] + ": invokeJob and parseJob give the empty text", () -> assertAll(
           () -> assertEquals("", SdkDrive.invokeJob(CONTEXT, key[1], request)),
           () -> assertEquals("", SdkDrive.parseJob(CONTEXT, key[1], sealedResponse)),
-          () -> assertEquals(List.of(), Host.logged("d"), "nothing sealed, nothing logged"))));
+          () -> assertEquals(List.of(), Host.calls(), "nothing sealed, nothing logged"))));
     }
     rows.add(row("key of exactly 16 bytes seals as javax.crypto does", () -> {
       String expected = "{\"common\":" + common() + ",\"k\":1}";
@@ -217,10 +213,13 @@ class BadInputTest {
       assertEquals(PayloadOracle.seal(expected, KEY), sealed);
       assertEquals("{\"code\":0}", SdkDrive.parseJob(CONTEXT, KEY, sealedResponse));
     }));
-    rows.add(row("key of 4 KiB: only its first 16 bytes count", () -> {
-      String longKey = KEY + "x".repeat(4096 - 16);
-      assertEquals(SdkDrive.invokeJob(CONTEXT, KEY, request), SdkDrive.invokeJob(CONTEXT, longKey, request));
-      assertEquals("{\"code\":0}", SdkDrive.parseJob(CONTEXT, longKey, sealedResponse));
+    rows.add(row("keys of 20 bytes and of 4 KiB: only their first 16 bytes count", () -> {
+      for (String longKey : List.of(KEY + "tail", KEY + "x".repeat(4096 - 16))) {
+        String sealed = SdkDrive.invokeJob(CONTEXT, longKey, request);
+        assertEquals(SdkDrive.invokeJob(CONTEXT, KEY, request), sealed);
+        assertEquals("{\"common\":" + common() + ",\"k\":1}", PayloadOracle.open(sealed, KEY));
+        assertEquals("{\"code\":0}", SdkDrive.parseJob(CONTEXT, longKey, sealedResponse));
+      }
     }));
     for (String[] key : new String[][] {{"U+0000", "abc\u0000defghijklmnop"}, {"a lone surrogate", "\uD800abcdefghijklmnop"},
         {"8 two-byte characters (16 bytes)", "éééééééé"}}) {
@@ -308,7 +307,6 @@ class BadInputTest {
     rows.add(opens("sealed text null: the empty text", KEY, null, ""));
     rows.add(opens("sealed text empty", KEY, "", ""));
     rows.add(opens("sealed text of odd length", KEY, sealed.substring(1), ""));
-    rows.add(opens("sealed text in upper case opens the same", KEY, sealed.toUpperCase(Locale.ROOT), plain));
     rows.add(opens("sealed text of mixed case opens the same", KEY, sealed.substring(0, 32).toUpperCase(Locale.ROOT)
         + sealed.substring(32), plain));
     rows.add(opens("sealed text with a non-hex character", KEY, sealed.substring(0, 10) + "g" + sealed.substring(11), ""));
@@ -321,10 +319,15 @@ class BadInputTest {
     rows.add(opens("a lone surrogate in the sealed text", KEY, sealed.substring(0, 4) + "\uD800" + sealed.substring(5), ""));
     rows.add(opens("U+0000 in the sealed text", KEY, sealed.substring(0, 4) + "\u0000" + sealed.substring(5), ""));
     rows.add(row("a wrong key is not detected: whatever the cut leaves", () -> {
+      // Opened under the wrong key without padding, the three blocks are
+      // these bytes. The last, 0x78, is no pad length, so the text ends at
+      // the first byte from 1 to 16 (0x10, byte 34); no byte before it is 0.
       String wrongKey = "fedcba9876543210";
-      byte[] decrypted = PayloadOracle.cbc(Cipher.DECRYPT_MODE, "AES/CBC/NoPadding", HexFormat.of().parseHex(sealed),
-          wrongKey.getBytes(StandardCharsets.UTF_8));
-      assertEquals(openingRule(decrypted), SdkDrive.parseJob(CONTEXT, wrongKey, sealed));
+      String kept = "13e1629918838b1bf37ae140d8e4aed8" + "5523b16f68a0a0bb241a989547669099" + "4ad7";
+      assertEquals(kept + "1094f913cf573ee4c6f70022c378", HexFormat.of().formatHex(PayloadOracle.cbc(
+          Cipher.DECRYPT_MODE, "AES/CBC/NoPadding", HexFormat.of().parseHex(sealed), ascii(wrongKey))));
+      assertEquals(new String(HexFormat.of().parseHex(kept), StandardCharsets.UTF_8),
+          SdkDrive.parseJob(CONTEXT, wrongKey, sealed));
     }));
     rows.add(row("a sealed text of 8 MiB opens whole", () -> {
       String big = "y".repeat(8 * MIB);
@@ -338,7 +341,6 @@ class BadInputTest {
     return List.of(
         opens("valid padding after control characters is removed exactly", KEY,
             PayloadOracle.seal("ab\ncd\t\u0001\r", KEY), "ab\ncd\t\u0001\r"),
-        opens("valid padding of a whole block", KEY, PayloadOracle.seal("0123456789abcdef", KEY), "0123456789abcdef"),
         opens("zero-filled last block: no pad byte, the zeros end the text", KEY,
             sealRaw(concat(ascii("hello world"), new byte[5])), "hello world"),
         opens("last byte 2 but the one before it 1: cut at the first byte from 1 to 16", KEY,
@@ -354,28 +356,6 @@ class BadInputTest {
 
   static List<Row> parameters() {
     return List.of(
-        row("setParam with a null key stores under the empty key", () -> {
-          SdkDrive.setParam(null, "under the empty key");
-          assertEquals("under the empty key", SdkDrive.getParam(""));
-          assertEquals("under the empty key", SdkDrive.getParam(null));
-        }),
-        row("setParam with a null value stores the empty text", () -> {
-          SdkDrive.setParam("bad_null_value", null);
-          assertEquals("", SdkDrive.getParam("bad_null_value"));
-          assertTrue(common().contains("\"bad_null_value\":\"\""), common());
-        }),
-        row("getParam of a key never set: the empty text, and the key stays as null", () -> {
-          assertEquals("", SdkDrive.getParam("bad_never_set"));
-          assertTrue(common().contains("\"bad_never_set\":null"), common());
-        }),
-        row("a value holding U+0000 is kept up to it", () -> {
-          SdkDrive.setParam("bad_nul", "ab\u0000cd");
-          assertEquals("ab", SdkDrive.getParam("bad_nul"));
-        }),
-        row("a value holding a lone surrogate keeps one replacement character", () -> {
-          SdkDrive.setParam("bad_lone", "a\uD800b");
-          assertTrue(SdkDrive.getParam("bad_lone").matches("a[?\uFFFD]b"), SdkDrive.getParam("bad_lone"));
-        }),
         row("a value of 8 MiB is kept whole, in getComm and sealed requests too", () -> {
           String big = "v".repeat(8 * MIB);
           SdkDrive.setParam("bad_big", big);
@@ -421,12 +401,6 @@ class BadInputTest {
         List.of("PropertiesUtils.getValue4Properties threw")));
     rows.add(startUpWith("host getPackageName throws: \"\" and one error line", "Context.getPackageName", boom,
         "package_name", "", List.of("Context.getPackageName threw")));
-    rows.add(startUpWith("host getNetworkType returns null: network 0, no line", "DeviceInfoUtils.getNetworkType",
-        null, "network", new BigDecimal(0), List.of()));
-    rows.add(startUpWith("host getNetworkType returns a word: network 0, no line", "DeviceInfoUtils.getNetworkType",
-        "wifi", "network", new BigDecimal(0), List.of()));
-    rows.add(startUpWith("host getAppName returns null: \"\", no line", "AppUtils.getAppName", null,
-        "game_name", "", List.of()));
     rows.add(row("host isOwnDebug throws: debug off and one error line", List.of("OwnDebugUtils.isOwnDebug threw"), () -> {
       Host.answer("OwnDebugUtils.isOwnDebug", boom);
       SdkDrive.initSdkDrive(CONTEXT);
@@ -443,43 +417,24 @@ class BadInputTest {
       assertEquals("{\"common\":" + common() + "}", PayloadOracle.open(sealed, KEY));
       assertEquals("{\"common\":" + common() + "}", SdkDrive.parseJob(CONTEXT, KEY, sealed));
     }));
-    rows.add(row("null context: every getter that needs it falls back with a line, the collection goes on", null, () -> {
-      SdkDrive.initSdkDrive(null);
-      assertAll(
-          () -> assertEquals("", collected("gcp_code")),
-          () -> assertEquals("", collected("game_code")),
-          () -> assertEquals("", collected("game_name")),
-          () -> assertEquals("", collected("package_name")),
-          () -> assertEquals("", collected("game_version")),
-          () -> assertEquals(new BigDecimal(1), collected("simulator")),
-          () -> assertEquals("", collected("android_id")),
-          () -> assertEquals(new BigDecimal(0), collected("network")),
-          () -> assertEquals("5.0.2", collected("server_version")),
-          () -> assertEquals("5.0.2.13", collected("client_version")),
-          () -> assertEquals(new BigDecimal(1), collected("os")),
-          () -> assertEquals(List.of(), Host.calls().stream().filter(c -> !c.clazz().equals("Logger")).toList(),
-              "the host is not called with a null context"),
-          () -> assertEquals(9, Host.logged("e").size(), () -> "one line per getter: " + Host.logged("e")));
-    }));
     rows.add(variant("host AppUtils without getAppName: \"\" and one line", "prove-app-without-name",
-        "game_name", "\"\"", List.of("AppUtils.getAppName not found")));
+        "game_name", "", List.of("AppUtils.getAppName not found")));
     rows.add(variant("host DeviceInfoUtils without isEmulator: simulator 1 and one line",
-        "prove-device-without-emulator", "simulator", "1", List.of("DeviceInfoUtils.isEmulator not found")));
+        "prove-device-without-emulator", "simulator", MiniJson.number(1),
+        List.of("DeviceInfoUtils.isEmulator not found")));
     rows.add(variant("host Logger without d: debug lines are dropped, nothing else changes", "prove-logger-without-d",
-        "game_name", "\"Demo Game\"", List.of()));
+        "game_name", "Demo Game", List.of()));
     return rows;
   }
 
   /** A start-up in a JVM of its own with a variant of the host classes. */
-  static Row variant(String name, String variant, String member, String value, List<String> lines) {
+  static Row variant(String name, String variant, String member, Object value, List<String> lines) {
     return row(name, () -> {
       ChildJvm.Result child = ChildJvm.create().withVariant(variant).run(BadInputTest.class, "startUpScenario");
-      assertEquals(0, child.exitCode(), child.stdout() + child.stderr());
       assertAll(
-          () -> assertEquals(List.of(), child.jniProblems()),
           () -> assertEquals(List.of(), child.systemLog()),
           () -> assertEquals(value, ProfileTest.member(child.fact("comm"), member)),
-          () -> assertEquals("\"a1b2c3d4e5f60718\"", ProfileTest.member(child.fact("comm"), "android_id"),
+          () -> assertEquals("a1b2c3d4e5f60718", ProfileTest.member(child.fact("comm"), "android_id"),
               "the collection went on"),
           () -> assertEquals(String.join("|", lines), child.fact("errors")),
           () -> assertEquals("alive", child.fact("after")));

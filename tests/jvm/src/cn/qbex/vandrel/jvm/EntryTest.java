@@ -68,11 +68,9 @@ class EntryTest {
 
   private static void assertFailedLoad(ChildJvm.Result child) {
     assertAll(
-        () -> assertEquals(0, child.exitCode(), child.stderr()),
         // The JVM rejects the library because its load hook returned -1.
         () -> assertTrue(child.fact("loaded").contains("0xFFFFFFFF"), child.fact("loaded")),
         () -> assertEquals("-1", child.fact("onLoad")),
-        () -> assertEquals(List.of(), child.systemLog()),
-        () -> assertEquals(List.of(), child.jniProblems()));
+        () -> assertEquals(List.of(), child.systemLog()));
   }
 }

@@ -25,12 +25,12 @@ import org.junit.jupiter.params.provider.MethodSource;
 /**
  * invokeJob and parseJob through the real natives, checked against
  * javax.crypto: a sealed request opens to exactly the debug line's JSON, and
- * a response sealed by javax.crypto opens to its plain text.
+ * a response sealed by javax.crypto opens to its plain text. Requests,
+ * keys and sealed texts that are not well formed are BadInputTest's.
  */
 class JobNativesTest {
   static final String KEY = "0123456789abcdef";
   static final String PREFIX = "请求参数 : ";
-  static final String NOT_AN_OBJECT = "invokeJob failed: request is not a JSON object";
 
   final Context context = Driver.context();
   /** The common map's JSON text after start-up. */
@@ -46,10 +46,6 @@ class JobNativesTest {
     LogHooks.setDebug(true);
   }
 
-  static String nested(String open, String close, int depth) {
-    return open.repeat(depth) + close.repeat(depth);
-  }
-
   // --- sealing ---
 
   /** A request and the JSON it is sealed as; "C" stands for the common map. */
@@ -63,10 +59,6 @@ class JobNativesTest {
   static Stream<Sealing> requests() {
     return Stream.of(
         new Sealing("empty object", "{}", "{\"common\":C}"),
-        new Sealing("empty text", "", "{\"common\":C}"),
-        new Sealing("null request", null, "{\"common\":C}"),
-        new Sealing("JSON null", "null", "{\"common\":C}"),
-        new Sealing("not JSON", "hello", "{\"common\":C}"),
         new Sealing("common replaced", "{\"common\":[1,2],\"x\":\"y\"}", "{\"common\":C,\"x\":\"y\"}"),
         new Sealing("keys on both sides of common", "{\"zeta\":1,\"alpha\":2}", "{\"alpha\":2,\"common\":C,\"zeta\":1}"),
         new Sealing("nested members sorted", "{\"b\":{\"y\":1,\"x\":2},\"a\":[true,null,1.5]}",
@@ -74,10 +66,7 @@ class JobNativesTest {
         new Sealing("character beyond the BMP", "{\"e\":\"\uD83D\uDE00\"}", "{\"common\":C,\"e\":\"\\ud83d\\ude00\"}"),
         new Sealing("BMP characters", "{\"t\":\"中文é\"}", "{\"common\":C,\"t\":\"\\u4e2d\\u6587\\u00e9\"}"),
         new Sealing("control characters", "{\"t\":\"a\\nb\\tc\\u0001\"}", "{\"common\":C,\"t\":\"a\\nb\\tc\\u0001\"}"),
-        new Sealing("comments and a trailing comma", "{\"b\":2, // note\n \"a\":1,}", "{\"a\":1,\"b\":2,\"common\":C}"),
-        new Sealing("duplicate keys", "{\"a\":1,\"a\":2}", "{\"a\":2,\"common\":C}"),
-        new Sealing("deep but within the limit", "{\"a\":" + nested("[", "]", 900) + "}",
-            "{\"a\":" + nested("[", "]", 900) + ",\"common\":C}"));
+        new Sealing("duplicate keys", "{\"a\":1,\"a\":2}", "{\"a\":2,\"common\":C}"));
   }
 
   @ParameterizedTest(name = "{0}")
@@ -91,13 +80,6 @@ class JobNativesTest {
         () -> assertEquals(expected, PayloadOracle.open(sealed, KEY)),
         () -> assertEquals(expected, SdkDrive.parseJob(context, KEY, sealed)),
         () -> assertEquals(List.of(), Host.logged("e")));
-  }
-
-  @Test
-  void onlyTheFirstSixteenKeyBytesCount() {
-    String sealed = SdkDrive.invokeJob(context, KEY + "tail", "{}");
-    assertEquals(sealed, SdkDrive.invokeJob(context, KEY + "another tail", "{}"));
-    assertEquals("{\"common\":" + common + "}", PayloadOracle.open(sealed, KEY));
   }
 
   @Test
@@ -123,50 +105,6 @@ class JobNativesTest {
     assertTrue(second.contains("\"channel\":\"second\""), second);
   }
 
-  /** A request that cannot carry "common", and the error line it gives. */
-  record Refused(String name, String request, String line) {
-    @Override
-    public String toString() {
-      return name;
-    }
-  }
-
-  static Stream<Refused> refusedRequests() {
-    return Stream.of(
-        new Refused("array", "[1,2]", NOT_AN_OBJECT),
-        new Refused("string", "\"text\"", NOT_AN_OBJECT),
-        new Refused("integer", "42", NOT_AN_OBJECT),
-        new Refused("real", "-1.5", NOT_AN_OBJECT),
-        new Refused("true", "true", NOT_AN_OBJECT),
-        new Refused("false", "false", NOT_AN_OBJECT),
-        new Refused("arrays nested beyond the limit", nested("[", "]", 1001),
-            "invokeJob failed: Exceeded stackLimit in readValue()."),
-        new Refused("objects nested beyond the limit", nested("{\"a\":", "}", 1100),
-            "invokeJob failed: Exceeded stackLimit in readValue()."));
-  }
-
-  @ParameterizedTest(name = "{0}")
-  @MethodSource("refusedRequests")
-  void aRequestThatCannotCarryCommonGivesAnEmptyTextAndOneErrorLine(Refused row) {
-    assertEquals("", SdkDrive.invokeJob(context, KEY, row.request()));
-    assertEquals(List.of(row.line()), Host.logged("e"));
-    assertEquals(List.of(), Host.logged("d"));
-  }
-
-  /** A key that cannot seal or open. */
-  static Stream<String> unusableKeys() {
-    return Stream.of(null, "", "0123456789abcde", "ééééééé");
-  }
-
-  @ParameterizedTest(name = "key {0}")
-  @MethodSource("unusableKeys")
-  void anUnusableKeyGivesEmptyTextsAndNoLines(String key) {
-    String sealed = PayloadOracle.seal("{\"code\":0}", KEY);
-    assertEquals("", SdkDrive.invokeJob(context, key, "{}"));
-    assertEquals("", SdkDrive.parseJob(context, key, sealed));
-    assertEquals(List.of(), Host.calls());
-  }
-
   // --- opening ---
 
   static Stream<String> plainTexts() {
@@ -181,25 +119,6 @@ class JobNativesTest {
     assertEquals(plain, SdkDrive.parseJob(context, KEY, sealed));
     assertEquals(plain, SdkDrive.parseJob(context, KEY + "ignored", sealed.toUpperCase(Locale.ROOT)));
     assertEquals(List.of(plain, plain), Host.logged("d"));
-    assertEquals(List.of(), Host.logged("e"));
-  }
-
-  static Stream<String> notSealed() {
-    return Stream.of("", "zz", "abc", "00112233", "g".repeat(32), null);
-  }
-
-  @ParameterizedTest(name = "[{0}]")
-  @MethodSource("notSealed")
-  void textThatIsNotSealedOpensToAnEmptyText(String text) {
-    assertEquals("", SdkDrive.parseJob(context, KEY, text));
-    assertEquals(List.of(), Host.logged("e"));
-  }
-
-  @Test
-  void aWrongKeyIsNotDetectedButNeverFails() {
-    String sealed = PayloadOracle.seal("{\"code\":0}", KEY);
-    String opened = SdkDrive.parseJob(context, "fedcba9876543210", sealed);
-    assertNotEquals("{\"code\":0}", opened);
     assertEquals(List.of(), Host.logged("e"));
   }
 
@@ -251,8 +170,8 @@ class JobNativesTest {
     Thread sealer = new Thread(() -> {
       while (!done.get()) {
         String plain = PayloadOracle.open(SdkDrive.invokeJob(context, KEY, "{}"), KEY);
-        String code = ProfileTest.member(plain, "gcp_code");
-        String name = ProfileTest.member(plain, "game_name");
+        Object code = ProfileTest.member(plain, "gcp_code");
+        Object name = ProfileTest.member(plain, "game_name");
         if (!code.equals(name)) mixed.add(plain);
       }
     });

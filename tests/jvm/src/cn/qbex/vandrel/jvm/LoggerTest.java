@@ -124,10 +124,8 @@ class LoggerTest {
   void debugIsOnAtLoadAndDebugLinesAreDelivered() {
     ChildJvm.Result child = ChildJvm.create().run(LoggerTest.class, "atLoad");
     assertAll(
-        () -> assertEquals(0, child.exitCode(), child.stderr()),
         () -> assertEquals("true", child.fact("debug")),
-        () -> assertEquals("[Logger.d(\"" + TAG + "\", \"first line\")]", child.fact("calls")),
-        () -> assertEquals(List.of(), child.jniProblems()));
+        () -> assertEquals("[Logger.d(\"" + TAG + "\", \"first line\")]", child.fact("calls")));
   }
 
   static void everyLevelWithoutLogger() {
@@ -148,10 +146,8 @@ class LoggerTest {
     ChildJvm.Result child =
         ChildJvm.create().without("cn/qbex/vandrel/base/utils/Logger").run(LoggerTest.class, "everyLevelWithoutLogger");
     assertAll(
-        () -> assertEquals(0, child.exitCode(), child.stderr()),
         () -> assertEquals(Collections.nCopies(5, MISSING_LOGGER_LINE), child.systemLog()),
-        () -> assertEquals("0", child.fact("calls")),
-        () -> assertEquals(List.of(), child.jniProblems()));
+        () -> assertEquals("0", child.fact("calls")));
   }
 
   static void loggerWithoutLogHandler() {
@@ -166,9 +162,7 @@ class LoggerTest {
     ChildJvm.Result child =
         ChildJvm.create().withVariant("logger-without-loghandler").run(LoggerTest.class, "loggerWithoutLogHandler");
     assertAll(
-        () -> assertEquals(0, child.exitCode(), child.stderr()),
         () -> assertEquals("[Logger.e(\"" + TAG + "\", \"still delivered\")]", child.fact("calls")),
-        () -> assertEquals(List.of(), child.systemLog()),
-        () -> assertEquals(List.of(), child.jniProblems()));
+        () -> assertEquals(List.of(), child.systemLog()));
   }
 }

@@ -63,6 +63,11 @@ final class MiniJson {
     return deepest;
   }
 
+  /** A JSON integer as this reader gives it. */
+  static BigDecimal number(long value) {
+    return BigDecimal.valueOf(value);
+  }
+
   static String abbreviate(String text) {
     return text.length() <= 200 ? text : text.substring(0, 200) + "...(" + text.length() + " chars)";
   }

@@ -1,5 +1,6 @@
 package cn.qbex.vandrel.jvm;
 
+import static cn.qbex.vandrel.jvm.MiniJson.number;
 import static org.junit.jupiter.api.Assertions.assertAll;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
@@ -19,6 +20,8 @@ import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.List;
+import java.util.Map;
+import java.util.Set;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
@@ -47,18 +50,21 @@ class ProfileTest {
     return Host.calls().stream().filter(c -> !c.clazz().equals("Logger")).toList();
   }
 
-  /** The value text of a member in getComm's text: "Demo Game" with its quotes, 4, ... */
-  static String member(String comm, String key) {
-    int start = comm.indexOf("\"" + key + "\":");
-    if (start < 0) throw new AssertionError("no member " + key + " in " + comm);
-    start += key.length() + 3;
-    int end = start;
-    if (comm.charAt(start) == '"') {
-      end = comm.indexOf('"', start + 1) + 1;
-    } else {
-      while (comm.charAt(end) != ',' && comm.charAt(end) != '}') end++;
+  /**
+   * A member of the map in getComm's text (or in a sealed request's
+   * "common"), as MiniJson reads it: a String, a BigDecimal, MiniJson.NULL.
+   */
+  static Object member(String comm, String key) {
+    Object common = MiniJson.object(comm).get("common");
+    if (!(common instanceof Map<?, ?> members) || !members.containsKey(key)) {
+      throw new AssertionError("no member " + key + " in " + MiniJson.abbreviate(comm));
     }
-    return comm.substring(start, end);
+    return members.get(key);
+  }
+
+  /** The names of the members in getComm's map. */
+  static Set<?> collectedMembers(String comm) {
+    return ((Map<?, ?>) MiniJson.object(comm).get("common")).keySet();
   }
 
   @BeforeEach
@@ -91,7 +97,6 @@ class ProfileTest {
         "ro.product.manufacturer=Google", "ro.product.brand=google", ""));
     ChildJvm.Result child = ChildJvm.create().withEnv("VANDREL_BUILD_PROP", buildProp.toString())
         .run(ProfileTest.class, "startUpScenario");
-    assertEquals(0, child.exitCode(), child.stderr());
     assertAll(
         () -> assertEquals("true", child.fact("debugAtLoad")),
         () -> assertEquals("true", child.fact("debugLinesBefore")),
@@ -103,8 +108,7 @@ class ProfileTest {
             + "\"simulator\":0}}", child.fact("comm")),
         () -> assertEquals("true", child.fact("debugAfter")),
         () -> assertEquals("0", child.fact("errors")),
-        () -> assertEquals(List.of(), child.systemLog()),
-        () -> assertEquals(List.of(), child.jniProblems()));
+        () -> assertEquals(List.of(), child.systemLog()));
   }
 
   static void propertiesScenario() {
@@ -123,7 +127,6 @@ class ProfileTest {
         "ro.product.model=M2101K9C", "ro.product.brand.extra=x", ""));
     ChildJvm.Result child = ChildJvm.create().withEnv("VANDREL_BUILD_PROP", buildProp.toString())
         .run(ProfileTest.class, "propertiesScenario");
-    assertEquals(0, child.exitCode(), child.stderr());
     assertAll(
         () -> assertEquals("14", child.fact("release")),
         () -> assertEquals("M2101K9C", child.fact("model")),
@@ -147,41 +150,40 @@ class ProfileTest {
 
   // --- the collected values ---
 
-  record Collected(String name, Runnable script, String key, String expected) {
+  record Collected(String name, Runnable script, String key, Object expected) {
     @Override
     public String toString() {
       return name;
     }
   }
 
-  static Collected row(String name, String answerKey, Object answer, String key, String expected) {
+  static Collected row(String name, String answerKey, Object answer, String key, Object expected) {
     return new Collected(name, () -> Host.answer(answerKey, answer), key, expected);
   }
 
   static Stream<Collected> collectedValues() {
     return Stream.of(
-        row("emulator as the integer 1", "DeviceInfoUtils.isEmulator", Boolean.TRUE, "simulator", "1"),
-        row("device as the integer 0", "DeviceInfoUtils.isEmulator", Boolean.FALSE, "simulator", "0"),
-        row("network type 4", "DeviceInfoUtils.getNetworkType", "4", "network", "4"),
-        row("network type after blanks", "DeviceInfoUtils.getNetworkType", " 13", "network", "13"),
-        row("network type with a suffix", "DeviceInfoUtils.getNetworkType", "5g", "network", "5"),
-        row("network type as a word", "DeviceInfoUtils.getNetworkType", "wifi", "network", "0"),
-        row("network type empty", "DeviceInfoUtils.getNetworkType", "", "network", "0"),
-        row("network type null", "DeviceInfoUtils.getNetworkType", null, "network", "0"),
-        row("null app name", "AppUtils.getAppName", null, "game_name", "\"\""),
-        row("app name kept as it is", "AppUtils.getAppName", "  Demo  ", "game_name", "\"  Demo  \""),
-        row("app name beyond the BMP", "AppUtils.getAppName", "游戏\uD83D\uDE00", "game_name",
-            "\"\\u6e38\\u620f\\ud83d\\ude00\""),
+        row("emulator as the integer 1", "DeviceInfoUtils.isEmulator", Boolean.TRUE, "simulator", number(1)),
+        row("device as the integer 0", "DeviceInfoUtils.isEmulator", Boolean.FALSE, "simulator", number(0)),
+        row("network type 4", "DeviceInfoUtils.getNetworkType", "4", "network", number(4)),
+        row("network type after blanks", "DeviceInfoUtils.getNetworkType", " 13", "network", number(13)),
+        row("network type with a suffix", "DeviceInfoUtils.getNetworkType", "5g", "network", number(5)),
+        row("network type as a word", "DeviceInfoUtils.getNetworkType", "wifi", "network", number(0)),
+        row("network type empty", "DeviceInfoUtils.getNetworkType", "", "network", number(0)),
+        row("network type null", "DeviceInfoUtils.getNetworkType", null, "network", number(0)),
+        row("null app name", "AppUtils.getAppName", null, "game_name", ""),
+        row("app name kept as it is", "AppUtils.getAppName", "  Demo  ", "game_name", "  Demo  "),
+        row("app name beyond the BMP", "AppUtils.getAppName", "游戏\uD83D\uDE00", "game_name", "游戏\uD83D\uDE00"),
         row("non-ASCII configuration value", "PropertiesUtils.getValue4Properties:QBEX_GCP_CODE", "码-1",
-            "gcp_code", "\"\\u7801-1\""),
+            "gcp_code", "码-1"),
         row("null configuration value", "PropertiesUtils.getValue4Properties:QBEX_GAME_CODE", null,
-            "game_code", "\"\""),
-        row("null package name", "Context.getPackageName", null, "package_name", "\"\""),
-        row("null device id", "DeviceInfoUtils.getAndroidDeviceId", null, "android_id", "\"\""),
-        new Collected("null server version", () -> Version.SERVER_VERSION = null, "server_version", "\"\""),
-        new Collected("client version field", () -> Version.VERSION_NAME = "9.9", "client_version", "\"9.9\""),
-        new Collected("aid always empty", () -> {}, "aid", "\"\""),
-        new Collected("os always the integer 1", () -> {}, "os", "1"));
+            "game_code", ""),
+        row("null package name", "Context.getPackageName", null, "package_name", ""),
+        row("null device id", "DeviceInfoUtils.getAndroidDeviceId", null, "android_id", ""),
+        new Collected("null server version", () -> Version.SERVER_VERSION = null, "server_version", ""),
+        new Collected("client version field", () -> Version.VERSION_NAME = "9.9", "client_version", "9.9"),
+        new Collected("aid always empty", () -> {}, "aid", ""),
+        new Collected("os always the integer 1", () -> {}, "os", number(1)));
   }
 
   @ParameterizedTest(name = "{0}")
@@ -190,8 +192,10 @@ class ProfileTest {
     row.script().run();
     Context context = Driver.context();
     SdkDrive.initSdkDrive(context);
-    assertEquals(row.expected(), member(SdkDrive.getComm(context), row.key()));
+    String comm = SdkDrive.getComm(context);
+    assertEquals(row.expected(), member(comm, row.key()));
     assertEquals(List.of(), Host.logged("e"));
+    assertTrue(collectedMembers(comm).containsAll(StressTest.PROFILE), () -> "the collection went on: " + comm);
   }
 
   @Test
@@ -206,12 +210,12 @@ class ProfileTest {
     SdkDrive.initSdkDrive(context);
     String comm = SdkDrive.getComm(context);
     assertAll(
-        () -> assertEquals("\"Demo Game\"", member(comm, "game_name")),
-        () -> assertEquals("1", member(comm, "os")),
-        () -> assertEquals("\"another-id\"", member(comm, "android_id")),
-        () -> assertEquals("\"not-the-android-id\"", member(comm, "device_id")),
-        () -> assertEquals("0", member(comm, "id_type")),
-        () -> assertEquals("\"store\"", member(comm, "channel")));
+        () -> assertEquals("Demo Game", member(comm, "game_name")),
+        () -> assertEquals(number(1), member(comm, "os")),
+        () -> assertEquals("another-id", member(comm, "android_id")),
+        () -> assertEquals("not-the-android-id", member(comm, "device_id")),
+        () -> assertEquals(number(0), member(comm, "id_type")),
+        () -> assertEquals("store", member(comm, "channel")));
   }
 
   // --- failures of present host classes ---
@@ -293,11 +297,11 @@ class ProfileTest {
         "DeviceInfoUtils.getNetworkType threw", "OwnDebugUtils.isOwnDebug threw"), Host.logged("e"));
     String comm = SdkDrive.getComm(context);
     assertAll(
-        () -> assertEquals("\"\"", member(comm, "game_name")),
-        () -> assertEquals("\"\"", member(comm, "gcp_code")),
-        () -> assertEquals("1", member(comm, "simulator")),
-        () -> assertEquals("0", member(comm, "network")),
-        () -> assertEquals("\"5.0.2\"", member(comm, "server_version")),
+        () -> assertEquals("", member(comm, "game_name")),
+        () -> assertEquals("", member(comm, "gcp_code")),
+        () -> assertEquals(number(1), member(comm, "simulator")),
+        () -> assertEquals(number(0), member(comm, "network")),
+        () -> assertEquals("5.0.2", member(comm, "server_version")),
         () -> assertFalse(LogHooks.isDebug()));
   }
 
@@ -311,7 +315,20 @@ class ProfileTest {
         "DeviceInfoUtils.getNetworkType context is null", "OwnDebugUtils.isOwnDebug context is null"),
         Host.logged("e"));
     assertEquals(List.of(), hostCalls());
-    assertEquals("\"5.0.2.13\"", member(SdkDrive.getComm(null), "client_version"));
+    String comm = SdkDrive.getComm(null);
+    assertAll(
+        () -> assertTrue(collectedMembers(comm).containsAll(StressTest.PROFILE), comm),
+        () -> assertEquals("", member(comm, "gcp_code")),
+        () -> assertEquals("", member(comm, "game_code")),
+        () -> assertEquals("", member(comm, "game_name")),
+        () -> assertEquals("", member(comm, "package_name")),
+        () -> assertEquals("", member(comm, "game_version")),
+        () -> assertEquals(number(1), member(comm, "simulator")),
+        () -> assertEquals("", member(comm, "android_id")),
+        () -> assertEquals(number(0), member(comm, "network")),
+        () -> assertEquals("5.0.2", member(comm, "server_version")),
+        () -> assertEquals("5.0.2.13", member(comm, "client_version")),
+        () -> assertEquals(number(1), member(comm, "os")));
   }
 
   // --- the debug switch ---

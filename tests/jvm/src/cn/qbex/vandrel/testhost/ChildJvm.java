@@ -12,15 +12,26 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.Map;
 import java.util.concurrent.TimeUnit;
+import java.util.regex.Pattern;
 import java.util.stream.Stream;
 
 /**
  * Runs a scenario in a JVM of its own, for what depends on process-wide
  * state: a map never touched, the debug flag at load, a host class absent
  * from the class path. The child runs with -Xcheck:jni; its standard error
- * carries the library's Android system log lines.
+ * carries the library's Android system log lines. Every child must end
+ * cleanly: {@link #run} fails unless it exited 0 without a JNI problem line.
  */
 public final class ChildJvm {
+  private static final String JNI_PROBLEMS_PROPERTY = "vandrel.jniProblems";
+  /**
+   * Lines -Xcheck:jni prints for a misuse, or a crashed JVM prints: the
+   * pattern the build gives every JVM suite as vandrel.jniProblems. The
+   * same texts stand in when the property is absent (a run outside ctest).
+   */
+  private static final Pattern JNI_PROBLEMS = Pattern.compile(System.getProperty(JNI_PROBLEMS_PROPERTY,
+      "WARNING in native method|WARNING: JNI|FATAL ERROR in native method|A fatal error has been detected"));
+
   /** What a child printed and how it ended. */
   public record Result(int exitCode, String stdout, String stderr) {
     public List<String> stdoutLines() {
@@ -41,10 +52,18 @@ public final class ChildJvm {
 
     /** Warnings -Xcheck:jni printed, or a crash report. */
     public List<String> jniProblems() {
-      return Stream.concat(stdout.lines(), stderr.lines())
-          .filter(l -> l.contains("WARNING in native method") || l.contains("WARNING: JNI")
-              || l.contains("FATAL ERROR in native method") || l.contains("A fatal error has been detected"))
-          .toList();
+      return Stream.concat(stdout.lines(), stderr.lines()).filter(l -> JNI_PROBLEMS.matcher(l).find()).toList();
+    }
+
+    /** The checks every child shares: it exited 0 and printed no JNI problem. */
+    private Result clean(String scenario) {
+      if (exitCode != 0) {
+        throw new AssertionError(scenario + " exited with " + exitCode + ":\n" + stdout + stderr);
+      }
+      if (!jniProblems().isEmpty()) {
+        throw new AssertionError(scenario + " printed JNI problems " + jniProblems() + ":\n" + stdout + stderr);
+      }
+      return this;
     }
   }
 
@@ -79,7 +98,10 @@ public final class ChildJvm {
     return this;
   }
 
-  /** Runs {@code scenarioClass.method()} (public static, no arguments) in the child. */
+  /**
+   * Runs {@code scenarioClass.method()} (static, no arguments) in the child
+   * and gives what it printed; fails unless the child ended cleanly.
+   */
   public Result run(Class<?> scenarioClass, String method) {
     try {
       Path hostClasses = hostClassPath();
@@ -94,6 +116,8 @@ public final class ChildJvm {
       command.add("-Xcheck:jni");
       command.add("-Djava.library.path=" + System.getProperty("java.library.path"));
       command.add("-Dvandrel.variants=" + property("vandrel.variants"));
+      String jniProblems = System.getProperty(JNI_PROBLEMS_PROPERTY);
+      if (jniProblems != null) command.add("-D" + JNI_PROBLEMS_PROPERTY + "=" + jniProblems);
       command.addAll(jvmOptions);
       command.add("-cp");
       command.add(String.join(java.io.File.pathSeparator, classPath));
@@ -107,11 +131,12 @@ public final class ChildJvm {
       process.getOutputStream().close();
       Drain out = new Drain(process.getInputStream());
       Drain err = new Drain(process.getErrorStream());
+      String scenario = "child JVM " + scenarioClass.getSimpleName() + "." + method;
       if (!process.waitFor(120, TimeUnit.SECONDS)) {
         process.destroyForcibly();
-        throw new AssertionError("child JVM did not finish: " + scenarioClass.getSimpleName() + "." + method);
+        throw new AssertionError(scenario + " did not finish");
       }
-      return new Result(process.exitValue(), out.text(), err.text());
+      return new Result(process.exitValue(), out.text(), err.text()).clean(scenario);
     } catch (IOException e) {
       throw new UncheckedIOException(e);
     } catch (InterruptedException e) {
