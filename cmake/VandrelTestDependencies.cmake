@@ -1,0 +1,50 @@
+# What the test suites need beyond the library, looked for once. A missing
+# one turns off just the part that needs it, and the configure step says
+# which Debian package gives it, instead of failing:
+#
+#   googletest / libgtest-dev   the C++ suites (GoogleTest)
+#   libssl-dev                  OpenSSL's libcrypto, the oracle of the MD5,
+#                               AES and payload-cipher suites and the stress suite
+#   openjdk-17-jdk-headless     the JVM suites' java and javac
+#   junit5                      the JVM suites' JUnit 5 console launcher
+#
+# scripts/install-deps.sh test installs them all. Each sets VANDREL_HAVE_<X>.
+# CI (the preset "ci") sets VANDREL_REQUIRE_TEST_PARTS, so that a part left
+# out there is an error rather than a smaller run.
+option(VANDREL_REQUIRE_TEST_PARTS "Fail the configure step when a test part cannot be built" OFF)
+
+# vandrel_test_part(VARIABLE FOUND "part" "package") records one part.
+function(vandrel_test_part variable found part package)
+  if(found)
+    set(${variable} ON PARENT_SCOPE)
+    message(STATUS "vandrel: ${part}: on")
+  elseif(VANDREL_REQUIRE_TEST_PARTS)
+    message(FATAL_ERROR "vandrel: ${part}: not found: install ${package}")
+  else()
+    set(${variable} OFF PARENT_SCOPE)
+    message(STATUS "vandrel: ${part}: OFF, not found: install ${package}")
+  endif()
+endfunction()
+
+find_package(GTest QUIET)
+vandrel_test_part(VANDREL_HAVE_GTEST "${GTest_FOUND}" "C++ suites (GoogleTest)"
+  "googletest libgtest-dev")
+
+find_package(OpenSSL QUIET COMPONENTS Crypto)
+vandrel_test_part(VANDREL_HAVE_OPENSSL "${OpenSSL_FOUND}"
+  "OpenSSL oracles (MD5, AES, payload cipher and stress suites)" "libssl-dev")
+
+set(_vandrel_jvm_found OFF)
+if(VANDREL_JVM_TESTS)
+  find_package(Java 17 QUIET COMPONENTS Runtime Development)
+  find_file(VANDREL_JUNIT_JAR junit-platform-console-standalone.jar PATHS /usr/share/java
+    DOC "JUnit 5 console launcher (Debian package junit5)")
+  if(NOT Java_FOUND)
+    vandrel_test_part(VANDREL_HAVE_JVM OFF "JVM suites (a JDK 17)" "openjdk-17-jdk-headless")
+  else()
+    vandrel_test_part(VANDREL_HAVE_JVM "${VANDREL_JUNIT_JAR}" "JVM suites (JUnit 5)" "junit5")
+  endif()
+else()
+  set(VANDREL_HAVE_JVM OFF)
+  message(STATUS "vandrel: JVM suites: off (VANDREL_JVM_TESTS=OFF)")
+endif()
