@@ -14,8 +14,8 @@ include(CMakePackageConfigHelpers)
 # "crypto/aes.h", so <prefix>/include/vandrel is an include directory of
 # consumers, and <prefix>/include too (for <vandrel/crypto/aes.h>).
 set(VANDREL_PUBLIC_HEADERS
-  vandrel_export.h
-  vandrel_jni_fwd.h
+  base/vandrel_export.h
+  base/vandrel_jni_fwd.h
   crypto/aes.h
   crypto/aes_utils.h
   codec/hex_utils.h
@@ -26,12 +26,16 @@ set(VANDREL_PUBLIC_HEADERS
   common/comm_map.h
   host/tool_kit.h
   host/params_kit.h)
+# The base headers (and the generated vandrel_version.h) sit at the top.
 foreach(header IN LISTS VANDREL_PUBLIC_HEADERS)
   get_filename_component(header_dir "${header}" DIRECTORY)
+  string(REGEX REPLACE "^base$" "" header_dir "${header_dir}")
   install(FILES "${PROJECT_SOURCE_DIR}/src/${header}"
     DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/vandrel/${header_dir}"
     COMPONENT devel)
 endforeach()
+install(FILES "${PROJECT_BINARY_DIR}/src/base/include/vandrel_version.h"
+  DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/vandrel" COMPONENT devel)
 
 install(TARGETS vandrel
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT runtime NAMELINK_COMPONENT devel)

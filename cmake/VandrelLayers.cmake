@@ -3,10 +3,9 @@
 # only to the layers that link it (through a folder of its own under the
 # build tree), so an include that climbs is a build error.
 #
-#   vandrel_base_layer(SRC_DIR)   vandrel_base: the two headers every layer
-#                                 and the installed interface share
 #   vandrel_layer(NAME SOURCES... [USES TARGETS...])
-#                                 vandrel_NAME from the folder NAME's sources
+#       vandrel_NAME from the folder NAME's sources; every layer uses
+#       vandrel_base (src/base: the export macro and the version)
 #
 # Layers are object libraries, gathered into the shared library and the
 # static archive by src/CMakeLists.txt (the list VANDREL_LAYERS). A tree that
@@ -16,18 +15,6 @@ if(NOT VANDREL_LAYER_KIND)
   set(VANDREL_LAYER_KIND OBJECT)
 endif()
 set(VANDREL_LAYER_ROOT "${CMAKE_BINARY_DIR}/layers")
-
-function(vandrel_base_layer src_dir)
-  add_library(vandrel_base INTERFACE)
-  file(MAKE_DIRECTORY "${VANDREL_LAYER_ROOT}/base")
-  foreach(header vandrel_export.h vandrel_jni_fwd.h)
-    file(CREATE_LINK "${src_dir}/${header}" "${VANDREL_LAYER_ROOT}/base/${header}"
-      COPY_ON_ERROR SYMBOLIC)
-  endforeach()
-  target_include_directories(vandrel_base INTERFACE "$<BUILD_INTERFACE:${VANDREL_LAYER_ROOT}/base>")
-  find_package(Threads REQUIRED)
-  target_link_libraries(vandrel_base INTERFACE Threads::Threads)
-endfunction()
 
 function(vandrel_layer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;USES" ${ARGN})

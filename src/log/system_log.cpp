@@ -2,7 +2,7 @@
 
 #include <android/log.h>
 
-#include "log/log_tag.h"
+#include "vandrel_log_tag.h"
 
 namespace vandrel {
 

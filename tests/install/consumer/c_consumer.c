@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "crypto/aes.h"
+#include "vandrel_version.h"
 
 static int failures = 0;
 
@@ -33,6 +34,13 @@ static void expect(const char* name, const uint8_t* got, const char* hex, size_t
 
 int main(void) {
   uint8_t key[16], iv[16], plain[64], out[64], back[64];
+
+  /* One version: the package's, the headers' and the library's. */
+  if (strcmp(vandrel_version(), VANDREL_VERSION) != 0 || strcmp(VANDREL_VERSION, PACKAGE_VERSION) != 0) {
+    fprintf(stderr, "FAIL version: library %s, headers %s, package %s\n", vandrel_version(),
+            VANDREL_VERSION, PACKAGE_VERSION);
+    ++failures;
+  }
 
   /* FIPS-197 C.1, one block both ways. */
   hex_to_bytes("000102030405060708090a0b0c0d0e0f", key, 16);

@@ -1,5 +1,5 @@
-#ifndef VANDREL_LOG_LOG_TAG_H
-#define VANDREL_LOG_LOG_TAG_H
+#ifndef VANDREL_BASE_VANDREL_LOG_TAG_H
+#define VANDREL_BASE_VANDREL_LOG_TAG_H
 
 namespace vandrel {
 
@@ -8,4 +8,4 @@ inline constexpr char kLogTag[] = "vandrel_jni";
 
 }  // namespace vandrel
 
-#endif  // VANDREL_LOG_LOG_TAG_H
+#endif  // VANDREL_BASE_VANDREL_LOG_TAG_H

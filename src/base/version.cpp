@@ -1,0 +1,3 @@
+#include "vandrel_version.h"
+
+extern "C" const char* vandrel_version(void) { return VANDREL_VERSION; }
