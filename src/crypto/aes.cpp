@@ -100,6 +100,8 @@ void AES_CBC_decrypt_buffer(uint8_t* output, uint8_t* input, uint32_t length, co
   backend.cbc_decrypt(g_state.context.schedule, g_state.chain, input, output, whole);
 }
 
+const char* AES_backend_name(void) { return vandrel::aes::ActiveBackendName(); }
+
 void AES_CTR_xcrypt_buffer(uint8_t* output, uint8_t* input, uint32_t length, const uint8_t* key,
                            const uint8_t* nonce) {
   std::lock_guard<std::mutex> hold(g_state.lock);

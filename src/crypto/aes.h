@@ -53,6 +53,14 @@ VANDREL_API void AES_CBC_decrypt_buffer(uint8_t* output, uint8_t* input, uint32_
 VANDREL_API void AES_CTR_xcrypt_buffer(uint8_t* output, uint8_t* input, uint32_t length,
                                        const uint8_t* key, const uint8_t* nonce);
 
+/* The back end this process runs the functions above with: "aesni",
+ * "armv8", "vperm" or "portable". It is chosen once, at the first use, from
+ * the CPU's features; the environment variable VANDREL_AES_BACKEND names
+ * another ("auto" or unset: the automatic choice), and a name this build or
+ * CPU lacks is reported once to the system log and the automatic choice
+ * taken instead. */
+VANDREL_API const char* AES_backend_name(void);
+
 #ifdef __cplusplus
 }
 #endif

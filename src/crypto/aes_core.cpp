@@ -1,8 +1,12 @@
 // The one place that chooses the AES back end, and the once-off CBC helpers.
 #include "crypto/aes_core.h"
 
+#include <android/log.h>
+
 #include <cstdlib>
 #include <cstring>
+
+#include "vandrel_log_tag.h"
 
 namespace vandrel::aes {
 namespace {
@@ -14,15 +18,36 @@ const Backend* Portable() { return &PortableBackend(); }
 // except the portable one, which is last and always there.
 constexpr const Backend* (*kPreference[])() = {AesNiBackend, Armv8Backend, VpermBackend, Portable};
 
-const Backend& Choose() {
-  const char* wanted = std::getenv("VANDREL_AES_BACKEND");
-  if (wanted != nullptr && *wanted != '\0' && std::strcmp(wanted, "auto") != 0) {
-    if (const Backend* b = FindBackend(wanted)) return *b;
-  }
+const Backend& Automatic() {
   for (const auto available : kPreference) {
     if (const Backend* b = available()) return *b;
   }
   return PortableBackend();
+}
+
+// A name the build or CPU lacks is said once, so that a forced choice that
+// did not happen is not taken for one that did.
+void ReportUnusable(const char* wanted, const Backend& chosen) {
+  char usable[64] = "";
+  for (const auto available : kPreference) {
+    if (const Backend* b = available()) {
+      if (usable[0] != '\0') std::strncat(usable, ", ", sizeof usable - std::strlen(usable) - 1);
+      std::strncat(usable, b->name, sizeof usable - std::strlen(usable) - 1);
+    }
+  }
+  __android_log_print(ANDROID_LOG_WARN, kLogTag,
+                      "VANDREL_AES_BACKEND=%s is not a back end of this build and CPU (%s, or auto); "
+                      "using %s",
+                      wanted, usable, chosen.name);
+}
+
+const Backend& Choose() {
+  const char* wanted = std::getenv("VANDREL_AES_BACKEND");
+  if (wanted == nullptr || *wanted == '\0' || std::strcmp(wanted, "auto") == 0) return Automatic();
+  if (const Backend* b = FindBackend(wanted)) return *b;
+  const Backend& chosen = Automatic();
+  ReportUnusable(wanted, chosen);
+  return chosen;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 // first use. The automatic choice is the AES instructions, else the byte
 // shuffles of vperm, else the bitsliced portable back end.
 // A named back end that this build or CPU lacks falls back to the automatic
-// choice.
+// choice, which is said once to the system log.
 //
 // Blocks, keys, ivs and counters are 16 bytes. `in` and `out` are either the
 // same buffer or do not overlap.
