@@ -6,7 +6,7 @@
 // "ours" reads as our constant-time back end in use, "vperm" or "portable",
 // and "openssl" reads "openssl_noaesni"):
 //   ours          AES_CBC_encrypt_buffer etc. with key and iv on every call;
-//                 the same key each time, so the module keeps its schedule
+//                 the same key each time, so the thread keeps its schedule
 //   ours_ctx      a Context keyed once, only the iv reset per call
 //   ours_rekey    exported functions, alternating between two keys: every
 //                 call expands its key

@@ -2,9 +2,10 @@
 // module state (key schedule and chaining value) behind the five block
 // functions, the payload cipher built on it, and the common map. Every
 // result that does not depend on another thread's call is checked against
-// OpenSSL, computed before the threads start; the rest (chained calls that
-// continue whatever state another thread left) must merely not crash or
-// race. Run it under ThreadSanitizer for the races.
+// OpenSSL, computed before the threads start. Chained calls, which continue
+// whatever state another thread left, are checked against OpenSSL
+// continuing from a state that some order of the calls allows. Run it under
+// ThreadSanitizer for the races.
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <openssl/evp.h>
@@ -180,8 +181,8 @@ TEST(NativeStress, BlockFunctionsKeepEachCallWhole) {
         mismatches.Add("ECB decryption, thread " + std::to_string(t));
       }
 
-      // Continuing whatever chain and schedule another thread left: the
-      // output is not defined, the call must still be whole.
+      // Continuing whatever chain and schedule another thread left: here
+      // the call must only be whole (see the mixed case below for checks).
       AES_CBC_encrypt_buffer(out.data(), in.data(), length, nullptr, nullptr);
       AES_CBC_decrypt_buffer(back.data(), out.data(), length, nullptr, nullptr);
       made += 7;
