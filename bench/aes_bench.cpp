@@ -6,16 +6,17 @@
 // "ours" reads as our constant-time back end in use, "vperm" or "portable",
 // and "openssl" reads "openssl_noaesni"):
 //   ours          AES_CBC_encrypt_buffer etc. with key and iv on every call;
-//                 the same key each time, so the module keeps its schedule
+//                 the same key each time, so the thread keeps its schedule
 //   ours_ctx      a Context keyed once, only the iv reset per call
 //   ours_rekey    exported functions, alternating between two keys: every
 //                 call expands its key
 //   openssl       an EVP context keyed once, the iv reset per call
 //   openssl_rekey EVP re-initialised with key and iv on every call,
 //                 alternating between the same two keys
-// and "aes_cbc_encrypt_4threads": ours, ours_ctx and openssl at 1 KiB on four
-// threads at once (total throughput), where the exported functions take
-// turns on the module's lock and the contexts and EVP do not.
+// and "aes_cbc_encrypt_<n>threads": ours, ours_ctx and openssl at 1 KiB on 1,
+// 2, 4 and 8 threads at once (total throughput), each thread with buffers
+// of its own and, for openssl, one EVP context per thread; ours shares the
+// module state of the exported functions across the threads.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
@@ -36,6 +37,14 @@ namespace {
 enum class Op { kCbcEncrypt, kCbcDecrypt, kCtr };
 
 constexpr int64_t kSizes[] = {64, 1024, 16384};
+
+// The threaded rows: CBC encryption of this many bytes per call.
+constexpr int kThreadCounts[] = {1, 2, 4, 8};
+constexpr int64_t kThreadedSize = 1024;
+
+std::string ThreadedGroup(int threads) {
+  return "aes_cbc_encrypt_" + std::to_string(threads) + (threads == 1 ? "thread" : "threads");
+}
 
 const char* GroupName(Op op) {
   switch (op) {
@@ -257,19 +266,22 @@ void RegisterAes() {
     AddPair({group, ours + "_rekey", openssl + "_rekey"});
   }
 
-  // The module state's lock under four threads; each thread keeps its own
-  // buffers, context or EVP context.
-  const std::string threaded = "aes_cbc_encrypt_4threads";
-  for (const auto& [impl, fn] :
-       {std::pair{ours, BenchOurs}, std::pair{ours + "_ctx", BenchOursContext}}) {
-    benchmark::RegisterBenchmark((threaded + "/" + impl).c_str(), fn, Op::kCbcEncrypt)
-        ->Arg(1024)->Threads(4)->UseRealTime();
+  // The exported function on 1, 2, 4 and 8 threads at once, against the
+  // context API and OpenSSL; each thread keeps its own buffers, context or
+  // EVP context. Total throughput.
+  for (const int threads : kThreadCounts) {
+    const std::string group = ThreadedGroup(threads);
+    for (const auto& [impl, fn] :
+         {std::pair{ours, BenchOurs}, std::pair{ours + "_ctx", BenchOursContext}}) {
+      benchmark::RegisterBenchmark((group + "/" + impl).c_str(), fn, Op::kCbcEncrypt)
+          ->Arg(kThreadedSize)->Threads(threads)->UseRealTime();
+    }
+    benchmark::RegisterBenchmark((group + "/" + openssl).c_str(), BenchOpenssl, Op::kCbcEncrypt,
+                                 false)
+        ->Arg(kThreadedSize)->Threads(threads)->UseRealTime();
+    AddPair({group, ours, openssl});
+    AddPair({group, ours + "_ctx", openssl});
   }
-  benchmark::RegisterBenchmark((threaded + "/" + openssl).c_str(), BenchOpenssl, Op::kCbcEncrypt,
-                               false)
-      ->Arg(1024)->Threads(4)->UseRealTime();
-  AddPair({threaded, ours, openssl});
-  AddPair({threaded, ours + "_ctx", openssl});
 
   if (Mode().openssl_aesni_masked) {
     AddGoal({{"aes_cbc_encrypt", ours, openssl}, 16384, 0.25});
@@ -278,6 +290,8 @@ void RegisterAes() {
     AddGoal({{"aes_cbc_encrypt", ours, openssl}, 16384, 0.95});
     AddGoal({{"aes_cbc_decrypt", ours, openssl}, 16384, 0.8});
     AddGoal({{"aes_ctr", ours, openssl}, 16384, 0.8});
+    AddGoal({{ThreadedGroup(4), ours, openssl}, kThreadedSize, 0.9});
+    AddGoal({{ThreadedGroup(8), ours, openssl}, kThreadedSize, 0.9});
   }
 }
 

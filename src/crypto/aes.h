@@ -4,16 +4,22 @@
  * between calls: a CBC call with a null key uses the schedule of the last key
  * given, and one with a null iv continues the chain where the previous CBC
  * call stopped, so a long message can be processed in several calls. Each
- * call holds the module's lock from start to end, so calls from several
- * threads never tear that state (though their chains do interleave).
+ * call from any thread takes effect as if it ran alone at one instant
+ * between its start and its end, so a call that starts after another has
+ * ended continues from that call's state, and a call never pairs one
+ * call's key with another's chain. (Chains of calls from several threads
+ * still interleave.) Calls that pass their key, and for CBC their iv, run
+ * side by side; calls that read the state take turns.
  *
  * Before the first key the schedule is all zero, and before the first iv
  * so is the chaining value. A null key in the ECB and CTR functions keeps
  * the installed schedule too, and a null nonce counts from zero; null
  * buffers make a call do nothing beyond installing its key and iv.
  *
- * Keys, ivs and nonces are 16 bytes. Nothing is allocated; all buffers are
- * the caller's. Plain C: callable from C and C++. */
+ * Keys, ivs and nonces are 16 bytes. All buffers are the caller's, and no
+ * call allocates; each thread keeps the schedule of the last key it used in
+ * storage of its own (set up at its first call, wiped when it ends). Plain
+ * C: callable from C and C++. */
 #ifndef VANDREL_CRYPTO_AES_H
 #define VANDREL_CRYPTO_AES_H
 

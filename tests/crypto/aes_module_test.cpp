@@ -1,12 +1,17 @@
 // The five exported functions and their process-wide state (schedule of the
 // last key, CBC chaining value), checked against NIST SP 800-38A F.2 and
-// F.5 and FIPS-197 C.1. Every test installs its own key and iv first, so no
-// test depends on another's leftovers.
+// F.5 and FIPS-197 C.1, also with two threads taking turns on one message.
+// Every test installs its own key and iv first, so no test depends on
+// another's leftovers.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "aes_test_support.h"
@@ -107,6 +112,122 @@ TEST(AesModule, CbcEncryptionSplitAcrossCallsMatchesSp800_38aF21) {
 
 TEST(AesModule, CbcDecryptionSplitAcrossCallsMatchesSp800_38aF22) {
   for (const CbcSplit& split : kSplits) RunSplit(split, false);
+}
+
+// Runs each function given to Run() on a thread of its own, one at a time:
+// a second thread to take part in a message, with its own context.
+class Worker {
+ public:
+  Worker() : thread_([this] { Serve(); }) {}
+  ~Worker() {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  void Run(std::function<void()> work) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    work_ = std::move(work);
+    wake_.notify_all();
+    wake_.wait(hold, [this] { return !work_; });
+  }
+
+ private:
+  void Serve() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    for (;;) {
+      wake_.wait(hold, [this] { return stop_ || work_; });
+      if (stop_) return;
+      work_();
+      work_ = nullptr;
+      wake_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::function<void()> work_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+// One step of a message that two threads take turns on: CBC over the next
+// `length` bytes (a null key or iv where it says so), or an ECB or CTR call
+// that installs `key` without touching the chain.
+struct TurnStep {
+  int thread;  // 0 or 1
+  enum { kCbc, kEcb, kCtr } what;
+  std::size_t length;
+  const Bytes* key;
+  bool iv;
+};
+
+struct Turns {
+  const char* name;
+  bool encrypt;
+  std::vector<TurnStep> steps;
+};
+
+const Turns kTurns[] = {
+    {"ANewThreadContinuesTheChain", true,
+     {{0, TurnStep::kCbc, 32, &kKey, true}, {1, TurnStep::kCbc, 32, nullptr, false}}},
+    {"AThreadThatHeldAnotherKeyTakesTheInstalledOne", true,
+     {{1, TurnStep::kEcb, 0, &kFipsKey, false},
+      {0, TurnStep::kCbc, 32, &kKey, true},
+      {1, TurnStep::kCbc, 32, nullptr, false}}},
+    {"BlockByBlockInTurns", true,
+     {{0, TurnStep::kCbc, 16, &kKey, true},
+      {1, TurnStep::kCbc, 16, nullptr, false},
+      {0, TurnStep::kCbc, 16, nullptr, false},
+      {1, TurnStep::kCbc, 16, nullptr, false}}},
+    {"TheKeyOfAnEcbCallElsewhere", true,
+     {{0, TurnStep::kEcb, 0, &kKey, false}, {1, TurnStep::kCbc, 64, nullptr, true}}},
+    {"TheKeyOfACtrCallElsewhere", true,
+     {{0, TurnStep::kCbc, 0, &kFipsKey, true},
+      {0, TurnStep::kCtr, 0, &kKey, false},
+      {1, TurnStep::kCbc, 64, nullptr, true}}},
+    {"AGivenKeyWithTheChainLeftElsewhere", true,
+     {{0, TurnStep::kCbc, 16, &kKey, true}, {1, TurnStep::kCbc, 48, &kKey, false}}},
+    {"DecryptionInTurns", false,
+     {{0, TurnStep::kCbc, 32, &kKey, true}, {1, TurnStep::kCbc, 32, nullptr, false}}},
+};
+
+TEST(AesModule, ACallContinuesWhatACallOnAnotherThreadLeft) {
+  Worker workers[2];
+  for (const Turns& turns : kTurns) {
+    SCOPED_TRACE(turns.name);
+    Bytes in = turns.encrypt ? kPlain : kCbcCipher;
+    Bytes out(64, kGuard);
+    std::size_t at = 0;
+    for (const TurnStep& step : turns.steps) {
+      const uint8_t* key = step.key != nullptr ? step.key->data() : nullptr;
+      const uint8_t* iv = step.iv ? kIv.data() : nullptr;
+      workers[step.thread].Run([&] {
+        Bytes scratch(16);
+        const auto length = static_cast<uint32_t>(step.length);
+        switch (step.what) {
+          case TurnStep::kEcb: AES_ECB_encrypt(kFipsPlain.data(), key, scratch.data(), 16); break;
+          case TurnStep::kCtr:
+            AES_CTR_xcrypt_buffer(scratch.data(), scratch.data(), 16, key, kNonce.data());
+            break;
+          case TurnStep::kCbc:
+            if (turns.encrypt) {
+              AES_CBC_encrypt_buffer(&out[at], &in[at], length, key, iv);
+            } else {
+              AES_CBC_decrypt_buffer(&out[at], &in[at], length, key, iv);
+            }
+            break;
+        }
+      });
+      if (step.what == TurnStep::kCbc) at += step.length;
+    }
+    EXPECT_EQ(ToHex(out), ToHex(turns.encrypt ? kCbcCipher : kPlain));
+  }
 }
 
 TEST(AesModule, EmptyCbcCallWritesNothing) {

@@ -2,24 +2,28 @@
 // module state (key schedule and chaining value) behind the five block
 // functions, the payload cipher built on it, and the common map. Every
 // result that does not depend on another thread's call is checked against
-// OpenSSL, computed before the threads start; the rest (chained calls that
-// continue whatever state another thread left) must merely not crash or
-// race. Run it under ThreadSanitizer for the races.
+// OpenSSL, computed before the threads start. Chained calls, which continue
+// whatever state another thread left, are checked against OpenSSL
+// continuing from a state that some order of the calls allows. Run it under
+// ThreadSanitizer for the races.
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "codec/hex_utils.h"
@@ -169,8 +173,8 @@ TEST(NativeStress, BlockFunctionsKeepEachCallWhole) {
         mismatches.Add("ECB decryption, thread " + std::to_string(t));
       }
 
-      // Continuing whatever chain and schedule another thread left: the
-      // output is not defined, the call must still be whole.
+      // Continuing whatever chain and schedule another thread left: here
+      // the call must only be whole (see the mixed case below for checks).
       AES_CBC_encrypt_buffer(out.data(), in.data(), length, nullptr, nullptr);
       AES_CBC_decrypt_buffer(back.data(), out.data(), length, nullptr, nullptr);
       made += 7;
@@ -178,6 +182,296 @@ TEST(NativeStress, BlockFunctionsKeepEachCallWhole) {
     calls.fetch_add(made);
   });
   ReportCalls("the AES block functions", calls.load());
+  EXPECT_EQ(0, mismatches.count()) << mismatches.first();
+}
+
+// --- Full calls mixed with chaining calls ---
+//
+// Every thread mixes full CBC calls (its own key and iv) with chaining calls
+// (null key and iv) over blocks of its own. A chaining call must give
+// OpenSSL's CBC continued from one state that some order of the calls
+// allows: the key and chain left together by one call that did not start
+// after it ended, with no call that ran wholly between the two. Each call
+// is stamped from one clock just before it starts and just after it ends,
+// so that "wholly between" is known; every chaining call leaves a chain
+// of its own, which at most one later chaining call can continue.
+
+using Block = std::array<uint8_t, kBlock>;
+
+Block BlockAt(const uint8_t* bytes) {
+  Block block;
+  std::memcpy(block.data(), bytes, kBlock);
+  return block;
+}
+
+// Clock readings just before a call starts and just after it ends.
+struct Span {
+  uint32_t start;
+  uint32_t end;
+};
+
+// A chaining call over two blocks.
+struct ChainingCall {
+  bool encrypt = true;
+  uint8_t in[2 * kBlock] = {};
+  uint8_t out[2 * kBlock] = {};
+  Span span = {};
+
+  // The chain it leaves: its last cipher-text block.
+  Block ChainAfter() const { return BlockAt(encrypt ? out + kBlock : in + kBlock); }
+};
+
+// One-block AES decryption under a fixed key (OpenSSL, ECB, no padding).
+class BlockDecrypter {
+ public:
+  explicit BlockDecrypter(const uint8_t* key) : ctx_(EVP_CIPHER_CTX_new()) {
+    EVP_DecryptInit_ex(ctx_, EVP_aes_128_ecb(), nullptr, key, nullptr);
+    EVP_CIPHER_CTX_set_padding(ctx_, 0);
+  }
+  ~BlockDecrypter() { EVP_CIPHER_CTX_free(ctx_); }
+  BlockDecrypter(const BlockDecrypter&) = delete;
+  BlockDecrypter& operator=(const BlockDecrypter&) = delete;
+
+  Block operator()(const uint8_t* in) const {
+    Block out{};
+    int written = 0;
+    EVP_DecryptUpdate(ctx_, out.data(), &written, in, static_cast<int>(kBlock));
+    return out;
+  }
+
+ private:
+  EVP_CIPHER_CTX* ctx_;
+};
+
+// Every call that changes the state, for the question "did one run wholly
+// between these two clock readings?".
+class Writers {
+ public:
+  void Add(const Span& span) { spans_.push_back(span); }
+
+  void Seal() {
+    std::sort(spans_.begin(), spans_.end(),
+              [](const Span& a, const Span& b) { return a.start < b.start; });
+    earliest_end_.assign(spans_.size() + 1, UINT32_MAX);
+    for (size_t i = spans_.size(); i-- > 0;) {
+      earliest_end_[i] = std::min(earliest_end_[i + 1], spans_[i].end);
+    }
+  }
+
+  // True when a call started after `after` and ended before `before`.
+  bool AnyBetween(uint32_t after, uint32_t before) const {
+    const auto first = std::upper_bound(spans_.begin(), spans_.end(), after,
+                                        [](uint32_t a, const Span& s) { return a < s.start; });
+    return earliest_end_[static_cast<size_t>(first - spans_.begin())] < before;
+  }
+
+ private:
+  std::vector<Span> spans_;
+  std::vector<uint32_t> earliest_end_;
+};
+
+// The states the calls can leave: the full calls of each key (all of them
+// leave that key's one chain) and each chaining call's own chain.
+class StateOrder {
+ public:
+  // `full[k]` are the spans of the full calls that leave (key k, chains[k]).
+  StateOrder(std::vector<const uint8_t*> keys, std::vector<Block> chains,
+             std::vector<std::vector<Span>> full, const std::vector<ChainingCall>& calls)
+      : keys_(std::move(keys)), chains_(std::move(chains)), full_(std::move(full)), calls_(calls) {
+    for (const uint8_t* key : keys_) decrypt_.push_back(std::make_unique<BlockDecrypter>(key));
+    for (const std::vector<Span>& spans : full_) {
+      for (const Span& span : spans) writers_.Add(span);
+    }
+    for (size_t i = 0; i < calls_.size(); ++i) {
+      writers_.Add(calls_[i].span);
+      left_by_.emplace(calls_[i].ChainAfter(), i);
+    }
+    writers_.Seal();
+  }
+
+  // Checks every chaining call; returns what is wrong with the first few.
+  void Check(Mismatches& mismatches) const {
+    if (left_by_.size() != calls_.size()) mismatches.Add("two chaining calls left one chain");
+    std::vector<size_t> key_of(calls_.size(), SIZE_MAX);
+    std::vector<size_t> continued_by(calls_.size(), SIZE_MAX);
+    std::vector<size_t> from_call(calls_.size(), SIZE_MAX);
+    for (size_t x = 0; x < calls_.size(); ++x) {
+      const ChainingCall& call = calls_[x];
+      const std::string name = "chaining call " + std::to_string(x);
+      // Under key k the first block fixes the chain it continued.
+      size_t found = 0;
+      Block chain{};
+      for (size_t k = 0; k < keys_.size(); ++k) {
+        Block c = (*decrypt_[k])(call.encrypt ? call.out : call.in);
+        for (size_t i = 0; i < kBlock; ++i) c[i] ^= call.encrypt ? call.in[i] : call.out[i];
+        const bool full = c == chains_[k];
+        const auto left = left_by_.find(c);
+        if (!full && left == left_by_.end()) continue;
+        ++found;
+        key_of[x] = k;
+        chain = c;
+        from_call[x] = full ? SIZE_MAX : left->second;
+      }
+      if (found != 1) {
+        mismatches.Add(name + " continues " + std::to_string(found) + " states, not one");
+        continue;
+      }
+      const size_t k = key_of[x];
+      const Bytes in(call.in, call.in + sizeof call.in);
+      const Bytes want = OpenSsl(EVP_aes_128_cbc(), call.encrypt, in, keys_[k], chain.data(), false);
+      if (want != Bytes(call.out, call.out + sizeof call.out)) {
+        mismatches.Add(name + " is not CBC continued from the state it began from");
+      }
+      uint32_t left_at = 0;
+      if (from_call[x] == SIZE_MAX) {
+        // The latest full call of key k that began before this call ended.
+        const std::vector<Span>& spans = full_[k];
+        const auto after = std::upper_bound(
+            spans.begin(), spans.end(), call.span.end,
+            [](uint32_t end, const Span& s) { return end < s.start; });
+        if (after == spans.begin()) {
+          mismatches.Add(name + " continues a full call that began after it ended");
+          continue;
+        }
+        left_at = std::prev(after)->end;
+      } else {
+        const ChainingCall& from = calls_[from_call[x]];
+        if (from.span.start > call.span.end) {
+          mismatches.Add(name + " continues a chaining call that began after it ended");
+        }
+        if (continued_by[from_call[x]] != SIZE_MAX) {
+          mismatches.Add(name + " continues a chain that another call continued already");
+        }
+        continued_by[from_call[x]] = x;
+        left_at = from.span.end;
+      }
+      if (writers_.AnyBetween(left_at, call.span.start)) {
+        mismatches.Add(name + " continues a state that a later call had replaced");
+      }
+    }
+    // A chaining call keeps the key: what it left pairs with the key it ran
+    // under, so a state is one call's key and chain.
+    for (size_t x = 0; x < calls_.size(); ++x) {
+      if (from_call[x] != SIZE_MAX && key_of[from_call[x]] != key_of[x]) {
+        mismatches.Add("chaining call " + std::to_string(x) +
+                       " ran under another call's key than its chain's");
+      }
+    }
+  }
+
+ private:
+  struct BlockHash {
+    size_t operator()(const Block& b) const {
+      uint64_t word;
+      std::memcpy(&word, b.data(), sizeof word);
+      return static_cast<size_t>(word);
+    }
+  };
+
+  std::vector<const uint8_t*> keys_;
+  std::vector<Block> chains_;
+  std::vector<std::vector<Span>> full_;
+  const std::vector<ChainingCall>& calls_;
+  std::vector<std::unique_ptr<BlockDecrypter>> decrypt_;
+  Writers writers_;
+  std::unordered_map<Block, size_t, BlockHash> left_by_;
+};
+
+// Runs call() between two readings of the clock.
+template <typename Call>
+Span Timed(std::atomic<uint32_t>& clock, Call call) {
+  Span span;
+  span.start = clock.fetch_add(1);
+  call();
+  span.end = clock.fetch_add(1);
+  return span;
+}
+
+// A chaining call over two blocks drawn from `random`.
+ChainingCall Chain(std::atomic<uint32_t>& clock, std::mt19937& random, bool encrypt) {
+  ChainingCall call;
+  call.encrypt = encrypt;
+  for (uint8_t& b : call.in) b = static_cast<uint8_t>(random());
+  call.span = Timed(clock, [&] {
+    if (encrypt) {
+      AES_CBC_encrypt_buffer(call.out, call.in, sizeof call.in, nullptr, nullptr);
+    } else {
+      AES_CBC_decrypt_buffer(call.out, call.in, sizeof call.in, nullptr, nullptr);
+    }
+  });
+  return call;
+}
+
+TEST(NativeStress, ChainingCallsContinueAStateSomeOrderAllows) {
+  const std::vector<Case> cases = MakeCases();
+  // Every chaining call is kept for the check, so the rounds are bounded.
+  const int rounds = std::min(Iterations(), 2500);
+  std::atomic<uint32_t> clock{0};
+
+  // Key k < kThreads is thread k's. Its full calls encrypt its message or
+  // decrypt its cipher text, and either leaves its last cipher-text block.
+  // The last key is that of a first state, left before the threads start.
+  std::vector<const uint8_t*> keys;
+  std::vector<Block> chains;
+  for (const Case& c : cases) {
+    keys.push_back(c.key);
+    chains.push_back(BlockAt(c.cbc.data() + c.cbc.size() - kBlock));
+  }
+  std::mt19937 random(6000);
+  uint8_t first_key[kBlock];
+  uint8_t first_iv[kBlock];
+  uint8_t first_block[kBlock];
+  for (size_t i = 0; i < kBlock; ++i) {
+    first_key[i] = static_cast<uint8_t>(random());
+    first_iv[i] = static_cast<uint8_t>(random());
+    first_block[i] = static_cast<uint8_t>(random());
+  }
+  const Span first = Timed(clock, [&] {
+    AES_CBC_encrypt_buffer(first_block, first_block, kBlock, first_key, first_iv);
+  });
+  keys.push_back(first_key);
+  chains.push_back(BlockAt(first_block));
+
+  Mismatches mismatches;
+  std::vector<std::vector<Span>> full(kThreads + 1);
+  full[kThreads].push_back(first);
+  std::vector<std::vector<ChainingCall>> chaining(kThreads);
+  OnAllThreads([&](int t) {
+    const Case& c = cases[static_cast<size_t>(t)];
+    std::vector<Span>& spans = full[static_cast<size_t>(t)];
+    std::vector<ChainingCall>& calls = chaining[static_cast<size_t>(t)];
+    spans.reserve(2 * static_cast<size_t>(rounds));
+    calls.reserve(3 * static_cast<size_t>(rounds));
+    std::mt19937 blocks(7000 + static_cast<uint32_t>(t));
+    Bytes in = c.message;
+    Bytes cbc = c.cbc;
+    Bytes out(c.message.size());
+    const auto length = static_cast<uint32_t>(c.message.size());
+    for (int round = 0; round < rounds; ++round) {
+      spans.push_back(Timed(clock, [&] {
+        AES_CBC_encrypt_buffer(out.data(), in.data(), length, c.key, c.iv);
+      }));
+      if (out != c.cbc) mismatches.Add("full CBC encryption, thread " + std::to_string(t));
+      calls.push_back(Chain(clock, blocks, true));
+      spans.push_back(Timed(clock, [&] {
+        AES_CBC_decrypt_buffer(out.data(), cbc.data(), length, c.key, c.iv);
+      }));
+      if (out != c.message) mismatches.Add("full CBC decryption, thread " + std::to_string(t));
+      calls.push_back(Chain(clock, blocks, false));
+      calls.push_back(Chain(clock, blocks, round % 2 == 0));
+    }
+  });
+
+  // And the state they all left, continued once more.
+  std::vector<ChainingCall> calls;
+  for (const std::vector<ChainingCall>& some : chaining) {
+    calls.insert(calls.end(), some.begin(), some.end());
+  }
+  calls.push_back(Chain(clock, random, true));
+  ReportCalls("full and chaining CBC calls mixed", static_cast<long>(clock.load() / 2));
+
+  const StateOrder order(keys, chains, full, calls);
+  order.Check(mismatches);
   EXPECT_EQ(0, mismatches.count()) << mismatches.first();
 }
 
