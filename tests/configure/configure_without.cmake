@@ -31,6 +31,13 @@ endif()
 expect("vandrel: C++ suites (GoogleTest): OFF, not found: install googletest libgtest-dev")
 expect("vandrel: OpenSSL oracles (MD5, AES, payload cipher and stress suites): OFF, not found: install libssl-dev")
 expect("vandrel: JVM suites (JUnit 5): OFF, not found: install junit5")
+# Left out means left out: no test of those parts is registered, so none
+# fails for a binary that was never built.
+execute_process(COMMAND "${CMAKE_CTEST_COMMAND}" -N -L "unit|jvm|stress"
+  WORKING_DIRECTORY "${WORK_DIR}/by-hand" OUTPUT_VARIABLE listed)
+if(NOT listed MATCHES "Total Tests: 0")
+  message(FATAL_ERROR "tests of parts left out are still registered:\n${listed}")
+endif()
 
 # As CI configures: a part left out is an error.
 configure(required -DVANDREL_REQUIRE_TEST_PARTS=ON)
