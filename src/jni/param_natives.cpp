@@ -39,6 +39,9 @@ void setParam(JNIEnv* env, jobject, jstring key, jstring value) {
         if (!value_text) {
           return ReportNativeFailure(env, kNative, "value not converted (out of memory)");
         }
+        // The value's copy is made before the map is touched: the large
+        // allocation that can fail leaves the map as it was.
+        Json::Value member(*value_text);
         CommMap& map = *CommMap::GetInstance();
         const std::lock_guard<std::mutex> lock(CommMap::Mutex());
         if (*key_text == kDeviceIdKey) {
@@ -47,7 +50,7 @@ void setParam(JNIEnv* env, jobject, jstring key, jstring value) {
           const bool same = MemberText(map["android_id"]) == *value_text;
           map["id_type"] = same ? 1 : 0;
         }
-        map[*key_text] = *value_text;
+        map[*key_text].swap(member);
       },
       [] {});
 }
