@@ -21,7 +21,8 @@ import org.junit.jupiter.api.Test;
  * characters or more (2 x the padded length). invokeJob refuses it with its
  * error line as soon as the JSON is written, before anything is encrypted,
  * and returns "". Labelled heavy (several GiB of native memory, half a
- * minute): run with ctest -L heavy; skipped where the memory is not there.
+ * minute): run with ctest -L heavy; skipped where the memory is not there,
+ * and under a sanitizer.
  * The boundary itself is tested in C++ (sealed_text_test.cpp).
  */
 class HugeRequestHeavyTest {
@@ -38,6 +39,10 @@ class HugeRequestHeavyTest {
   @Test
   void aRequestWhoseSealedTextNoJavaStringHoldsIsRefusedBeforeSealing() throws IOException {
     assumeTrue(memAvailable() >= 8 * GIB, "needs 8 GiB of memory available");
+    // The JVM stage under ASan selects every jvm class; its shadow memory
+    // would double the gigabytes.
+    String preload = System.getenv("LD_PRELOAD");
+    assumeTrue(preload == null || !preload.contains("libasan"), "not under a sanitizer");
     Context context = Driver.context();
     Driver.startUp(context);
     LogHooks.setDebug(false);
