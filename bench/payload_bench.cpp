@@ -9,6 +9,12 @@
 //   job_write/reused     the same text from one StreamWriter kept across calls
 //   job_seal/ours        AesUtils::Encrypt of the compact text
 //   job_open/ours        AesUtils::Decrypt of the sealed text
+//   job_open/utf16       the same opening from the text's UTF-16 units, as
+//                        parseJob decodes the digits out of a Java string
+//   job_text/utf8        the request's UTF-16 units to UTF-8, as invokeJob
+//                        converts a Java string (Utf8FromUtf16)
+//   job_text/ascii       the opened text's plain-ASCII scan, which lets a
+//                        result go to NewStringUTF as it stands
 //   job_invoke/ours      all of invokeJob's C++ steps with debug off: parse,
 //                        "common", write, seal (no JNI)
 // Throughput counts the request text's bytes (the sealed text's for open).
@@ -23,8 +29,11 @@
 #include <string>
 
 #include "bench_support.h"
+#include "codec/hex_core.h"
+#include "codec/utf_transcode.h"
 #include "common/comm_map.h"
 #include "crypto/aes_utils.h"
+#include "crypto/sealed_text.h"
 #include "host/tool_kit.h"
 #include "request_text.h"
 #include "summary.h"
@@ -167,6 +176,48 @@ void Open(benchmark::State& state) {
   Finish(state, std::strlen(sealed.get()));
 }
 
+std::u16string Units(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+bool ReadUnits(const void* source, size_t first, size_t count, uint8_t* out) {
+  return vandrel::HexDecodeTo(static_cast<const char16_t*>(source) + first, count / 2, out);
+}
+
+void OpenUtf16(benchmark::State& state) {
+  const std::string request = Request(state);
+  const std::string json = ToolKit::ToJsonString(WithCommon(request));
+  const HeapText sealed(AesUtils::Encrypt(json.c_str(), kKey), &std::free);
+  const std::u16string units = Units(sealed.get());
+  {
+    const HeapText plain(vandrel::OpenSealedText(units.size(), ReadUnits, units.data(), kKey),
+                         &std::free);
+    if (!plain || json != plain.get()) {
+      state.SkipWithError("opening the UTF-16 text does not give the text back");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    HeapText plain(vandrel::OpenSealedText(units.size(), ReadUnits, units.data(), kKey), &std::free);
+    benchmark::DoNotOptimize(plain.get());
+  }
+  Finish(state, units.size());
+}
+
+void TextToUtf8(benchmark::State& state) {
+  const std::u16string units = Units(Request(state));
+  std::string out(3 * units.size(), '\0');
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vandrel::Utf8FromUtf16(units.data(), units.size(), out.data()));
+    benchmark::ClobberMemory();
+  }
+  Finish(state, units.size());
+}
+
+void TextAsciiScan(benchmark::State& state) {
+  const std::string json = ToolKit::ToJsonString(WithCommon(Request(state)));
+  for (auto _ : state) benchmark::DoNotOptimize(vandrel::PlainAsciiLength(json.data(), json.size()));
+  Finish(state, json.size());
+}
+
 // invokeJob between taking the request's bytes and making the Java string.
 void Invoke(benchmark::State& state) {
   const std::string request = Request(state);
@@ -194,11 +245,17 @@ void RegisterPayload() {
   Register("job_write/reused", WriteReused);
   Register("job_seal/ours", Seal);
   Register("job_open/ours", Open);
+  Register("job_open/utf16", OpenUtf16);
+  Register("job_text/utf8", TextToUtf8);
+  Register("job_text/ascii", TextAsciiScan);
   Register("job_invoke/ours", Invoke);
   for (const char* group : {"job_parse", "job_common", "job_write", "job_seal", "job_open",
                             "job_invoke"}) {
     AddSolo({group, "ours"});
   }
+  AddSolo({"job_open", "utf16"});
+  AddSolo({"job_text", "utf8"});
+  AddSolo({"job_text", "ascii"});
   AddSolo({"job_parse", "reused"});
   AddSolo({"job_write", "reused"});
   AddPair({"job_parse", "reused", "ours"});

@@ -87,9 +87,36 @@ size_t HexEncodeVector(const uint8_t* data, size_t count, char* out) {
   return i;
 }
 
+// Sixteen characters of text as bytes, ready for the digit test: a byte
+// text as it is; UTF-16 narrowed, a unit above 0xFF becoming a byte that is
+// no digit (0xFF, or 0 for one above 0x7FFF).
+#if defined(__SSE2__)
+inline __m128i Load16(const char* text) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+}
+inline __m128i Load16(const char16_t* text) {
+  return _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 8)));
+}
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+// 32 characters, even ones (high digits) in val[0], odd ones in val[1].
+inline uint8x16x2_t LoadPairs32(const char* text) {
+  return vld2q_u8(reinterpret_cast<const uint8_t*>(text));
+}
+inline uint8x16x2_t LoadPairs32(const char16_t* text) {
+  const uint16x8x2_t first = vld2q_u16(reinterpret_cast<const uint16_t*>(text));
+  const uint16x8x2_t second = vld2q_u16(reinterpret_cast<const uint16_t*>(text + 16));
+  uint8x16x2_t pairs;
+  pairs.val[0] = vcombine_u8(vqmovn_u16(first.val[0]), vqmovn_u16(second.val[0]));
+  pairs.val[1] = vcombine_u8(vqmovn_u16(first.val[1]), vqmovn_u16(second.val[1]));
+  return pairs;
+}
+#endif
+
 // Sixteen bytes from 32 digits at a time, as for encoding; returns how many
 // bytes it did and clears *valid when any of their digits is not one.
-size_t HexDecodeVector(const char* text, size_t count, uint8_t* out, bool* valid) {
+template <typename Char>
+size_t HexDecodeVector(const Char* text, size_t count, uint8_t* out, bool* valid) {
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i zero_digit = _mm_set1_epi8('0');
@@ -116,9 +143,9 @@ size_t HexDecodeVector(const char* text, size_t count, uint8_t* out, bool* valid
                         _mm_srli_epi16(digits, 8));
   };
   for (; i + 16 <= count; i += 16) {
-    const char* at = text + 2 * i;
-    const __m128i first = values(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
-    const __m128i second = values(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)));
+    const Char* at = text + 2 * i;
+    const __m128i first = values(Load16(at));
+    const __m128i second = values(Load16(at + 16));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                      _mm_packus_epi16(pairs(first), pairs(second)));
   }
@@ -140,8 +167,7 @@ size_t HexDecodeVector(const char* text, size_t count, uint8_t* out, bool* valid
     return vbslq_u8(is_digit, digit, vaddq_u8(letter, ten));
   };
   for (; i + 16 <= count; i += 16) {
-    // Even characters (high digits) in val[0], odd ones in val[1].
-    const uint8x16x2_t chars = vld2q_u8(reinterpret_cast<const uint8_t*>(text + 2 * i));
+    const uint8x16x2_t chars = LoadPairs32(text + 2 * i);
     const uint8x16_t high = values(chars.val[0]);
     const uint8x16_t low = values(chars.val[1]);
     vst1q_u8(out + i, vorrq_u8(vshlq_n_u8(high, 4), low));
@@ -156,16 +182,10 @@ size_t HexDecodeVector(const char* text, size_t count, uint8_t* out, bool* valid
   return i;
 }
 
-}  // namespace
+inline uint8_t ValueOf(char16_t c) { return c <= 0xFF ? kValues[c] : kNotHex; }
 
-void HexEncodeTo(const uint8_t* data, size_t count, char* out) {
-  for (size_t i = HexEncodeVector(data, count, out); i < count; ++i) {
-    const uint8_t byte = data[i];
-    std::memcpy(out + 2 * i, kPairs[byte].data(), 2);
-  }
-}
-
-bool HexDecodeTo(const char* text, size_t count, uint8_t* out) {
+template <typename Char>
+bool HexDecodeText(const Char* text, size_t count, uint8_t* out) {
   bool valid = true;
   size_t i = HexDecodeVector(text, count, out, &valid);
   uint8_t seen = 0;  // OR of every digit value: high bits set means a non-digit
@@ -176,6 +196,23 @@ bool HexDecodeTo(const char* text, size_t count, uint8_t* out) {
     out[i] = static_cast<uint8_t>((high << 4) | low);
   }
   return valid && (seen & kNotHex) == 0;
+}
+
+}  // namespace
+
+void HexEncodeTo(const uint8_t* data, size_t count, char* out) {
+  for (size_t i = HexEncodeVector(data, count, out); i < count; ++i) {
+    const uint8_t byte = data[i];
+    std::memcpy(out + 2 * i, kPairs[byte].data(), 2);
+  }
+}
+
+bool HexDecodeTo(const char* text, size_t count, uint8_t* out) {
+  return HexDecodeText(text, count, out);
+}
+
+bool HexDecodeTo(const char16_t* text, size_t count, uint8_t* out) {
+  return HexDecodeText(text, count, out);
 }
 
 int HexDigitValue(char c) {

@@ -21,6 +21,9 @@ void HexEncodeTo(const uint8_t* data, size_t count, char* out);
 // at `out`. False when any of them is not a hex digit; `out` then holds
 // unspecified bytes.
 bool HexDecodeTo(const char* text, size_t count, uint8_t* out);
+// The same for hex digits in UTF-16 units, as a Java string holds them; a
+// unit beyond ASCII is no digit.
+bool HexDecodeTo(const char16_t* text, size_t count, uint8_t* out);
 
 // The value 0 to 15 of a hex digit of either case, -1 for any other
 // character.

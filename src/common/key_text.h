@@ -1,14 +1,30 @@
-// The key-text rule that sealing and opening a job share.
+// The key text that sealing and opening a job share: bytes 0 to 15 of the
+// runtime's modified UTF-8 of the host's key string (GetStringUTFChars'
+// bytes), made here from the string's first 16 characters, so that a long
+// key costs no more than a short one and reading it needs no Java heap.
 #ifndef VANDREL_COMMON_KEY_TEXT_H
 #define VANDREL_COMMON_KEY_TEXT_H
 
-#include "jnisupport/jni_scoped.h"
+#include <jni.h>
+
+#include "crypto/aes_core.h"
 
 namespace vandrel {
 
-// Bytes 0 to 15 of the key text are the AES-128 key: a null or shorter key
-// text seals and opens nothing.
-bool UsableKeyText(const UtfChars& key);
+class KeyText {
+ public:
+  KeyText(JNIEnv* env, jstring key);
+
+  // False for a null key or one shorter than 16 bytes: it seals and opens
+  // nothing.
+  bool usable() const { return usable_; }
+  // The 16 key bytes and a zero byte; all zero when not usable.
+  const unsigned char* bytes() const { return bytes_; }
+
+ private:
+  unsigned char bytes_[aes::kKeySize + 1] = {};
+  bool usable_ = false;
+};
 
 }  // namespace vandrel
 

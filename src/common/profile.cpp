@@ -21,7 +21,7 @@ void CommMap::Init(JNIEnv* env, jobject context) {
   // The host is asked in this order (the elements of a braced list are
   // evaluated in order); its answers, and any lines its readers log, come in
   // the same order. No lock is held meanwhile.
-  const std::array<Collected, 16> profile{{
+  std::array<Collected, 16> profile{{
       {"gcp_code", ParamsKit::GetGcpCode(env, context)},
       {"game_code", ParamsKit::GetGameCode(env, context)},
       {"game_name", ToolKit::GetAppName(env, context)},
@@ -42,6 +42,8 @@ void CommMap::Init(JNIEnv* env, jobject context) {
 
   // Assigned in one go, so a copy taken meanwhile sees either the whole
   // earlier profile or the whole new one. Other members stay as they are.
+  // Swapped in, not copied: nothing can fail half-way for want of memory
+  // once the sixteen members exist (only the first run adds them).
   const std::lock_guard<std::mutex> lock(Mutex());
-  for (const Collected& member : profile) (*this)[member.key] = member.value;
+  for (Collected& member : profile) (*this)[member.key].swap(member.value);
 }

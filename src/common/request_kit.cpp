@@ -1,5 +1,6 @@
 #include "common/request_kit.h"
 
+#include <new>
 #include <string>
 
 #include "common/comm_map.h"
@@ -23,26 +24,29 @@ Json::Value RequestKit::HandleRequest(JNIEnv* env, jstring request) {
 
 std::string RequestKit::EncryptRequest2(JNIEnv* env, jobject, jstring key, jstring request) {
   if (env == nullptr) return {};
-  const vandrel::UtfChars key_bytes(env, key);
-  if (!vandrel::UsableKeyText(key_bytes)) return {};
+  const vandrel::KeyText key_text(env, key);
+  if (!key_text.usable()) return {};
   const std::string json = ToolKit::ToJsonString(HandleRequest(env, request));
-  const vandrel::HeapText sealed(AesUtils::Encrypt(json.c_str(), key_bytes.bytes()));
+  const vandrel::HeapText sealed(AesUtils::Encrypt(json.c_str(), key_text.bytes()));
+  if (!sealed) throw std::bad_alloc();  // not an envelope with an empty payload
   Json::Value envelope(Json::objectValue);
-  envelope[kPayload] = sealed ? sealed.get() : "";
+  envelope[kPayload] = sealed.get();
   return ToolKit::ToJsonString(envelope);
 }
 
 std::string RequestKit::DecryptResponse2(JNIEnv* env, jobject, jstring key, jstring response) {
   if (env == nullptr) return {};
-  const vandrel::UtfChars key_bytes(env, key);
-  if (!vandrel::UsableKeyText(key_bytes)) return {};
+  const vandrel::KeyText key_text(env, key);
+  if (!key_text.usable()) return {};
   const vandrel::UtfChars response_bytes(env, response);
+  if (response != nullptr && !response_bytes) throw std::bad_alloc();  // the JVM's memory
   const Json::Value envelope = ToolKit::ToJsonObject(response_bytes.c_str());
   const Json::Value* payload =
       envelope.isObject() ? envelope.find(kPayload, kPayload + 1) : nullptr;
   if (payload == nullptr || !payload->isString()) {
     throw Json::LogicError("response envelope has no string member \"p\"");
   }
-  const vandrel::HeapText plain(AesUtils::Decrypt(payload->asCString(), key_bytes.bytes()));
-  return plain ? std::string(plain.get()) : std::string();
+  const vandrel::HeapText plain(AesUtils::Decrypt(payload->asCString(), key_text.bytes()));
+  if (!plain) throw std::bad_alloc();
+  return std::string(plain.get());
 }

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <limits>
+#include <optional>
 
 #if defined(__ANDROID__)
 #include <stdlib.h>  // arc4random_buf
@@ -20,6 +20,7 @@
 
 #include "codec/hex_core.h"
 #include "crypto/aes_core.h"
+#include "crypto/sealed_text.h"
 
 namespace {
 
@@ -117,16 +118,47 @@ bool WriteRandomKeyChars(char* out) {
   return true;
 }
 
+// The digits of a sealed C text.
+bool CTextDigits(const void* source, size_t first, size_t count, uint8_t* out) {
+  return vandrel::HexDecodeTo(static_cast<const char*>(source) + first, count / 2, out);
+}
+
 }  // namespace
+
+char* vandrel::OpenSealedText(size_t length, SealedDigits digits, const void* source,
+                              const unsigned char* key) {
+  if (!HoldsBytes(key, kKeySize) || length % 2 != 0) return NewEmptyText();
+  const size_t whole = length / 2 / kBlockSize * kBlockSize;
+  if (whole == 0) return NewEmptyText();
+  // Bytes after the last whole block are ignored, but must still be hex.
+  const size_t used = 2 * whole;
+  uint8_t tail[kBlockSize];
+  if (!digits(source, used, length - used, tail)) return NewEmptyText();
+
+  // One buffer: the ciphertext is decoded into it and decrypted in place.
+  auto* plain = static_cast<unsigned char*>(std::malloc(whole + 1));
+  if (plain == nullptr) return nullptr;
+  if (!digits(source, 0, used, plain)) {
+    plain[0] = 0;
+    return reinterpret_cast<char*>(plain);
+  }
+  uint8_t iv[kBlockSize];
+  ReverseInto(key, kKeySize, iv);
+  vandrel::aes::CbcDecryptOnce(key, iv, plain, plain, whole);
+  plain[whole] = 0;
+  StripPadding(plain, whole);
+  return reinterpret_cast<char*>(plain);
+}
 
 char* AesUtils::Encrypt(const char* text, const unsigned char* key) {
   if (text == nullptr || !HoldsBytes(key, kKeySize)) return NewEmptyText();
   const size_t length = std::strlen(text);
-  const size_t padded = PaddedLength(length);
-  if (padded > (std::numeric_limits<size_t>::max() - 1) / 2) return nullptr;
+  const std::optional<size_t> digits = vandrel::SealedTextLength(length);
+  if (!digits) return nullptr;
+  const size_t padded = *digits / 2;
   // One buffer: the padded text is built and encrypted in its second half,
   // then hex-encoded over the whole of it.
-  auto* sealed = static_cast<char*>(std::malloc(2 * padded + 1));
+  auto* sealed = static_cast<char*>(std::malloc(*digits + 1));
   if (sealed == nullptr) return nullptr;
   uint8_t* block = reinterpret_cast<uint8_t*>(sealed) + padded;
   WritePadded(block, text, length, padded);
@@ -139,27 +171,8 @@ char* AesUtils::Encrypt(const char* text, const unsigned char* key) {
 }
 
 char* AesUtils::Decrypt(const char* hex, const unsigned char* key) {
-  if (hex == nullptr || !HoldsBytes(key, kKeySize)) return NewEmptyText();
-  const size_t digits = std::strlen(hex);
-  if (digits % 2 != 0) return NewEmptyText();
-  const size_t whole = digits / 2 / kBlockSize * kBlockSize;
-  // Bytes after the last whole block are ignored, but must still be hex.
-  const size_t used = 2 * whole;
-  if (whole == 0 || !vandrel::IsHexText(hex + used, digits - used)) return NewEmptyText();
-
-  // One buffer: the ciphertext is decoded into it and decrypted in place.
-  auto* plain = static_cast<unsigned char*>(std::malloc(whole + 1));
-  if (plain == nullptr) return nullptr;
-  if (!vandrel::HexDecodeTo(hex, whole, plain)) {
-    plain[0] = 0;
-    return reinterpret_cast<char*>(plain);
-  }
-  uint8_t iv[kBlockSize];
-  ReverseInto(key, kKeySize, iv);
-  vandrel::aes::CbcDecryptOnce(key, iv, plain, plain, whole);
-  plain[whole] = 0;
-  StripPadding(plain, whole);
-  return reinterpret_cast<char*>(plain);
+  if (hex == nullptr) return NewEmptyText();
+  return vandrel::OpenSealedText(std::strlen(hex), CTextDigits, hex, key);
 }
 
 char* AesUtils::GetPaddingInput(const char* text) {

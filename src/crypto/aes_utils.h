@@ -21,12 +21,14 @@ class VANDREL_API AesUtils {
  public:
   // Seals a zero-terminated text: 32 * (len / 16 + 1) hex digits. A key text
   // shorter than 16 bytes (a zero byte before byte 16) or null arguments
-  // give a new empty text; nothing past the key's zero byte is read.
+  // give a new empty text; nothing past the key's zero byte is read. Null
+  // when its memory cannot be had.
   static char* Encrypt(const char* text, const unsigned char* key);
   // Opens a sealed text (hex of either case; bytes after the last whole
   // block are ignored). Valid PKCS#7 padding is removed exactly; otherwise
   // the text is cut at its first byte from 1 to 16. Not hex, or a short key:
-  // a new empty text. A wrong key is not detected.
+  // a new empty text. A wrong key is not detected. Null when its memory
+  // cannot be had.
   static char* Decrypt(const char* hex, const unsigned char* key);
 
   // The text followed by its PKCS#7 padding and a zero byte.

@@ -1,5 +1,6 @@
 #include "host/host_call.h"
 
+#include <utility>
 #include <vector>
 
 #include "jnisupport/java_text.h"
@@ -64,15 +65,21 @@ auto WithContext(JNIEnv* env, const JavaMember& member, jobject context,
 
 void ReportToLogger(JNIEnv* env, const char* line) { Logger::E(env, line); }
 
-std::string HostText(JNIEnv* env, const std::optional<LocalRef<jobject>>& result) {
+std::string HostText(JNIEnv* env, const JavaMember& member,
+                     const std::optional<LocalRef<jobject>>& result) {
   if (!result || !*result) return {};
-  return JavaStringUtf8(env, static_cast<jstring>(result->get())).value_or(std::string());
+  std::optional<std::string> text = JavaStringUtf8(env, static_cast<jstring>(result->get()));
+  if (!text) {
+    ReportMemberFailure(env, member, "result not converted");
+    return {};
+  }
+  return std::move(*text);
 }
 
 std::string ContextText(JNIEnv* env, const JavaMember& member, jobject context,
                         std::initializer_list<const char*> texts) {
   return WithContext(env, member, context, texts, [&](const jvalue* args) {
-    return HostText(env, CallObject(env, member, nullptr, args));
+    return HostText(env, member, CallObject(env, member, nullptr, args));
   });
 }
 

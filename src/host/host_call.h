@@ -33,8 +33,11 @@ constexpr JavaMember HostField(const char* class_path, const char* name, const c
   return HostMember(MemberKind::kStaticField, class_path, name, type, missing_line);
 }
 
-// The UTF-8 text of a call's result: "" for a failed call or a null string.
-std::string HostText(JNIEnv* env, const std::optional<LocalRef<jobject>>& result);
+// The UTF-8 text of a member's result: "" for a failed call or a null
+// string. A text that cannot be made (out of memory) is reported
+// ("AppUtils.getAppName result not converted") and gives "" as well.
+std::string HostText(JNIEnv* env, const JavaMember& member,
+                     const std::optional<LocalRef<jobject>>& result);
 
 // member(context, texts...) for a static method returning a Java string: its
 // text, "" for a null result or any failure. A null context is reported

@@ -33,16 +33,17 @@ constexpr JavaMember kHostDecrypt = HostCipherMethod("decrypt");
 std::string CallHostCipher(JNIEnv* env, const JavaMember& member, const std::string& first,
                            const std::string& second) {
   if (env == nullptr) return {};
-  const vandrel::LocalRef<jstring> first_text =
-      vandrel::NewJavaString(env, first.data(), first.size());
-  if (!first_text) return {};
+  const vandrel::LocalRef<jstring> first_text = vandrel::NewJavaString(env, first);
   const vandrel::LocalRef<jstring> second_text =
-      vandrel::NewJavaString(env, second.data(), second.size());
-  if (!second_text) return {};
+      first_text ? vandrel::NewJavaString(env, second) : vandrel::LocalRef<jstring>(env, nullptr);
+  if (!second_text) {
+    vandrel::ReportMemberFailure(env, member, "arguments not made");
+    return {};
+  }
   jvalue args[2];
   args[0].l = first_text.get();
   args[1].l = second_text.get();
-  return vandrel::HostText(env, vandrel::CallObject(env, member, nullptr, args));
+  return vandrel::HostText(env, member, vandrel::CallObject(env, member, nullptr, args));
 }
 
 }  // namespace

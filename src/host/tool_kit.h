@@ -20,11 +20,14 @@ class VANDREL_API ToolKit {
   // --- Java strings and native text ---
 
   // A new Java string (local reference) decoded as UTF-8 from the text up to
-  // its first zero byte; a null text gives an empty string. Null only when the
-  // JVM cannot allocate it.
+  // its first zero byte, exactly as new String(bytes, UTF_8) decodes it; a
+  // null text gives an empty string. Null only when the JVM cannot allocate
+  // it; no exception is left pending.
   static jstring GetJString(JNIEnv* env, const char* text);
-  // The standard UTF-8 bytes of a Java string, up to its first U+0000. A null
-  // environment or string gives an empty text.
+  // The standard UTF-8 bytes of a Java string, exactly as
+  // String.getBytes(UTF_8) gives them, up to its first U+0000. A null
+  // environment or string gives an empty text. Throws std::bad_alloc when
+  // the text cannot be made, rather than give an empty one.
   static std::string JString2String(JNIEnv* env, jstring text);
   // Always a null array reference; kept for callers that link against it.
   static jbyteArray GetJByteArray(JNIEnv* env, const char* text);

@@ -38,7 +38,7 @@ constexpr auto kPackageName =
 
 std::string FieldText(JNIEnv* env, const vandrel::JavaMember& field) {
   if (env == nullptr) return {};
-  return vandrel::HostText(env, vandrel::ReadObjectField(env, field));
+  return vandrel::HostText(env, field, vandrel::ReadObjectField(env, field));
 }
 
 }  // namespace
@@ -61,5 +61,6 @@ std::string ToolKit::GetClientVersion(JNIEnv* env) { return FieldText(env, kClie
 
 std::string ToolKit::GetPackageName(JNIEnv* env, jobject context) {
   if (env == nullptr) return {};
-  return vandrel::HostText(env, vandrel::CallObject(env, kPackageName, context, nullptr));
+  return vandrel::HostText(env, kPackageName,
+                           vandrel::CallObject(env, kPackageName, context, nullptr));
 }

@@ -1,5 +1,8 @@
 // ToolKit: Java strings and native text.
+#include <new>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "host/tool_kit.h"
 #include "jnisupport/java_text.h"
@@ -11,7 +14,10 @@ jstring ToolKit::GetJString(JNIEnv* env, const char* text) {
 
 std::string ToolKit::JString2String(JNIEnv* env, jstring text) {
   if (env == nullptr) return {};
-  return vandrel::JavaStringUtf8(env, text).value_or(std::string());
+  std::optional<std::string> utf8 = vandrel::JavaStringUtf8(env, text);
+  // Out of memory: an empty text would pass for the string's own.
+  if (!utf8) throw std::bad_alloc();
+  return std::move(*utf8);
 }
 
 jbyteArray ToolKit::GetJByteArray(JNIEnv*, const char*) { return nullptr; }

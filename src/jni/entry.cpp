@@ -2,6 +2,7 @@
 #include <jni.h>
 
 #include "jni/natives.h"
+#include "jnisupport/empty_java_string.h"
 #include "vandrel_export.h"
 
 namespace {
@@ -48,5 +49,13 @@ extern "C" VANDREL_API jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     env->ExceptionClear();
     return JNI_ERR;
   }
+  // So that a native still has "" to return when the heap is used up.
+  vandrel::KeepEmptyJavaString(env);
   return JNI_VERSION_1_6;
+}
+
+extern "C" VANDREL_API void JNI_OnUnload(JavaVM* vm, void* /*reserved*/) {
+  JNIEnv* env = nullptr;
+  if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return;
+  vandrel::DropEmptyJavaString(env);
 }

@@ -1,16 +1,20 @@
 // invokeJob and parseJob: sealing requests and opening responses.
 #include <json/json.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/comm_map.h"
 #include "common/heap_text.h"
 #include "common/key_text.h"
 #include "crypto/aes_utils.h"
+#include "crypto/sealed_text.h"
 #include "host/tool_kit.h"
 #include "jni/native_guard.h"
 #include "jni/natives.h"
-#include "jnisupport/jni_scoped.h"
+#include "jnisupport/java_text.h"
 #include "log/logger.h"
 
 namespace vandrel::natives {
@@ -18,45 +22,70 @@ namespace {
 
 constexpr char kRequestLinePrefix[] = "请求参数 : ";
 
+// A sealed text's digits, decoded straight out of its Java string.
+struct JavaDigits {
+  JNIEnv* env;
+  jstring text;
+  bool* unreadable;
+};
+
+bool ReadJavaDigits(const void* source, size_t first, size_t count, uint8_t* out) {
+  const auto& digits = *static_cast<const JavaDigits*>(source);
+  const JavaHex read = DecodeJavaHex(digits.env, digits.text, first, count, out);
+  if (read == JavaHex::kUnreadable) *digits.unreadable = true;
+  return read == JavaHex::kDecoded;
+}
+
 }  // namespace
 
 jstring invokeJob(JNIEnv* env, jobject, jobject, jstring key, jstring request) {
+  constexpr char kNative[] = "invokeJob";
   return Guarded(
-      env, "invokeJob",
+      env, kNative,
       [&] {
-        const UtfChars key_bytes(env, key);
-        if (!UsableKeyText(key_bytes)) return EmptyJavaString(env);
+        const KeyText key_text(env, key);
+        if (!key_text.usable()) return EmptyJavaString(env);
 
         // Standard UTF-8, so a character beyond U+FFFF stays one character.
-        Json::Value value = ToolKit::ToJsonObject(ToolKit::JString2String(env, request));
+        const std::optional<std::string> request_text = JavaStringUtf8(env, request);
+        if (!request_text) return Refuse(env, kNative, "request not converted (out of memory)");
+        Json::Value value = ToolKit::ToJsonObject(*request_text);
         if (!value.isNull() && !value.isObject()) {
-          ReportNativeFailure(env, "invokeJob", "request is not a JSON object");
-          return EmptyJavaString(env);
+          return Refuse(env, kNative, "request is not a JSON object");
         }
         value["common"] = CommMap::GetInstance()->Snapshot();
 
         const std::string json = ToolKit::ToJsonString(value);
+        // Known now, before anything is encrypted: a result no Java string
+        // could hold is refused.
+        if (!SealedTextFits(json.size(), kMaxJavaStringLength)) {
+          return Refuse(env, kNative, "sealed text too long for a Java string");
+        }
         if (Logger::is_debug) Logger::D(env, kRequestLinePrefix + json);
-        const HeapText sealed(AesUtils::Encrypt(json.c_str(), key_bytes.bytes()));
-        if (!sealed) return EmptyJavaString(env);
-        return ToolKit::GetJString(env, sealed.get());
+        const HeapText sealed(AesUtils::Encrypt(json.c_str(), key_text.bytes()));
+        if (!sealed) return Refuse(env, kNative, "out of memory while sealing");
+        return Returned(env, kNative, NewJavaString(env, sealed.get()));
       },
       [&] { return EmptyJavaString(env); });
 }
 
 jstring parseJob(JNIEnv* env, jobject, jobject, jstring key, jstring sealed) {
+  constexpr char kNative[] = "parseJob";
   return Guarded(
-      env, "parseJob",
+      env, kNative,
       [&] {
-        const UtfChars key_bytes(env, key);
-        if (!UsableKeyText(key_bytes)) return EmptyJavaString(env);
-        const UtfChars sealed_bytes(env, sealed);
-        if (!sealed_bytes) return EmptyJavaString(env);
-
-        const HeapText plain(AesUtils::Decrypt(sealed_bytes.c_str(), key_bytes.bytes()));
-        if (!plain) return EmptyJavaString(env);
+        const KeyText key_text(env, key);
+        if (!key_text.usable()) return EmptyJavaString(env);
+        // Opened as AesUtils::Decrypt opens a C text, its digits read out of
+        // the Java string a chunk at a time: no copy of it, no Java heap.
+        bool unreadable = false;
+        const JavaDigits digits{env, sealed, &unreadable};
+        const HeapText plain(OpenSealedText(JavaStringLength(env, sealed), ReadJavaDigits, &digits,
+                                            key_text.bytes()));
+        if (unreadable) return Refuse(env, kNative, "sealed text not read");
+        if (!plain) return Refuse(env, kNative, "out of memory while opening");
         if (Logger::is_debug) Logger::D(env, plain.get());
-        return ToolKit::GetJString(env, plain.get());
+        return Returned(env, kNative, NewJavaString(env, plain.get()));
       },
       [&] { return EmptyJavaString(env); });
 }

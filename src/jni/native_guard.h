@@ -1,4 +1,5 @@
-// The fence between a native and the JVM: no C++ exception crosses it.
+// The fence between a native and the JVM: no C++ exception crosses it, and a
+// native that returns a string returns one on every path.
 #ifndef VANDREL_JNI_NATIVE_GUARD_H
 #define VANDREL_JNI_NATIVE_GUARD_H
 
@@ -8,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "host/tool_kit.h"
+#include "jnisupport/empty_java_string.h"
 #include "jnisupport/jni_scoped.h"
 #include "log/logger.h"
 
@@ -38,8 +39,18 @@ auto Guarded(JNIEnv* env, const char* native, Body&& body, Fallback&& fallback) 
   return std::forward<Fallback>(fallback)();
 }
 
-// The safe result of a native that returns a string.
-inline jstring EmptyJavaString(JNIEnv* env) noexcept { return ToolKit::GetJString(env, ""); }
+// A native's refusal: one error line and the empty string.
+inline jstring Refuse(JNIEnv* env, const char* native, const char* reason) noexcept {
+  ReportNativeFailure(env, native, reason);
+  return EmptyJavaString(env);
+}
+
+// The string a native hands to Java: the result, or, when the JVM could not
+// make it, the refusal. Ownership leaves here.
+inline jstring Returned(JNIEnv* env, const char* native, LocalRef<jstring> result) noexcept {
+  if (!result) return Refuse(env, native, "result string not made");
+  return result.Release();
+}
 
 }  // namespace vandrel
 

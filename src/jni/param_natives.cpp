@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "common/comm_map.h"
@@ -27,48 +28,60 @@ std::string MemberText(const Json::Value& member) {
 }  // namespace
 
 void setParam(JNIEnv* env, jobject, jstring key, jstring value) {
+  constexpr char kNative[] = "setParam";
   Guarded(
-      env, "setParam",
+      env, kNative,
       [&] {
-        const std::string key_text = ToolKit::JString2String(env, key);
-        const std::string value_text = ToolKit::JString2String(env, value);
+        // Either text missing stores nothing: never a part of what was set.
+        const std::optional<std::string> key_text = JavaStringUtf8(env, key);
+        if (!key_text) return ReportNativeFailure(env, kNative, "key not converted (out of memory)");
+        const std::optional<std::string> value_text = JavaStringUtf8(env, value);
+        if (!value_text) {
+          return ReportNativeFailure(env, kNative, "value not converted (out of memory)");
+        }
+        // The value's copy is made before the map is touched: the large
+        // allocation that can fail leaves the map as it was.
+        Json::Value member(*value_text);
         CommMap& map = *CommMap::GetInstance();
         const std::lock_guard<std::mutex> lock(CommMap::Mutex());
-        if (key_text == kDeviceIdKey) {
+        if (*key_text == kDeviceIdKey) {
           // Whether the host's device identifier is the collected Android ID,
           // recorded once, now.
-          const bool same = MemberText(map["android_id"]) == value_text;
+          const bool same = MemberText(map["android_id"]) == *value_text;
           map["id_type"] = same ? 1 : 0;
         }
-        map[key_text] = value_text;
+        map[*key_text].swap(member);
       },
       [] {});
 }
 
 jstring getParam(JNIEnv* env, jobject, jstring key) {
+  constexpr char kNative[] = "getParam";
   return Guarded(
-      env, "getParam",
+      env, kNative,
       [&] {
-        const std::string key_text = ToolKit::JString2String(env, key);
+        const std::optional<std::string> key_text = JavaStringUtf8(env, key);
+        if (!key_text) return Refuse(env, kNative, "key not converted (out of memory)");
         std::string text;
         {
           CommMap& map = *CommMap::GetInstance();
           const std::lock_guard<std::mutex> lock(CommMap::Mutex());
-          text = MemberText(map[key_text]);  // a missing key stays, as null
+          text = MemberText(map[*key_text]);  // a missing key stays, as null
         }
         // Decoded as standard UTF-8, so characters beyond U+FFFF come back whole.
-        return NewJavaString(env, text.data(), text.size()).Release();
+        return Returned(env, kNative, NewJavaString(env, text));
       },
       [&] { return EmptyJavaString(env); });
 }
 
 jstring getComm(JNIEnv* env, jobject, jobject) {
+  constexpr char kNative[] = "getComm";
   return Guarded(
-      env, "getComm",
+      env, kNative,
       [&] {
         Json::Value result;
         result["common"] = CommMap::GetInstance()->Snapshot();
-        return ToolKit::GetJString(env, ToolKit::ToJsonString(result).c_str());
+        return Returned(env, kNative, NewJavaString(env, ToolKit::ToJsonString(result)));
       },
       [&] { return EmptyJavaString(env); });
 }

@@ -1,88 +1,128 @@
 #include "jnisupport/java_text.h"
 
+#include <algorithm>
 #include <cstring>
-#include <limits>
+#include <exception>
+#include <memory>
+#include <new>
 
-#include "jnisupport/java_call.h"
+#include "codec/hex_core.h"
+#include "codec/utf_transcode.h"
 
 namespace vandrel {
 namespace {
 
-// java.lang.String is always there: a failure here is the JVM out of memory,
-// which the callers see as an empty result; nothing is reported.
-constexpr JavaMember kStringFromBytes{MemberKind::kConstructor,
-                                      "java/lang/String",
-                                      "<init>",
-                                      "([BLjava/lang/String;)V",
-                                      "",
-                                      nullptr,
-                                      nullptr};
-constexpr JavaMember kStringGetBytes{MemberKind::kInstanceMethod,
-                                     "java/lang/String",
-                                     "getBytes",
-                                     "(Ljava/lang/String;)[B",
-                                     "",
-                                     nullptr,
-                                     nullptr};
+// Characters read out of the JVM at a time, onto the stack: a few KiB
+// whatever the string's length, as a game's thread may have a small stack.
+constexpr jsize kChunk = 1024;
+// Texts of up to this many bytes are decoded on the stack.
+constexpr size_t kStackUnits = 256;
 
-jvalue Object(jobject object) {
-  jvalue value{};
-  value.l = object;
-  return value;
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+LocalRef<jstring> None(JNIEnv* env) { return LocalRef<jstring>(env, nullptr); }
+
+LocalRef<jstring> Made(JNIEnv* env, jstring made) {
+  if (made == nullptr) ClearPendingException(env);  // OutOfMemoryError
+  return LocalRef<jstring>(env, made);
+}
+
+// `size` bytes of UTF-8 made UTF-16 here, for NewString.
+LocalRef<jstring> NewFromUtf8(JNIEnv* env, const char* data, size_t size) {
+  // No unit comes from more than three bytes: this cannot fit.
+  if (size / 3 > kMaxJavaStringLength) return None(env);
+  char16_t stack_units[kStackUnits];
+  std::unique_ptr<char16_t[]> heap_units;
+  char16_t* units = stack_units;
+  if (size > kStackUnits) {
+    heap_units.reset(new (std::nothrow) char16_t[size]);
+    if (!heap_units) return None(env);
+    units = heap_units.get();
+  }
+  const size_t count = Utf16FromUtf8(data, size, units);
+  if (count > kMaxJavaStringLength) return None(env);
+  return Made(env,
+              env->NewString(reinterpret_cast<const jchar*>(units), static_cast<jsize>(count)));
+}
+
+// `text[size]` is a zero byte. Plain ASCII is modified UTF-8 as it stands,
+// which NewStringUTF takes without a copy.
+LocalRef<jstring> NewFromText(JNIEnv* env, const char* text, size_t size) {
+  if (PlainAsciiLength(text, size) != size) return NewFromUtf8(env, text, size);
+  if (size > kMaxJavaStringLength) return None(env);
+  return Made(env, env->NewStringUTF(text));
+}
+
+// Hands a Java string to `use(units, count)` kChunk characters at a time,
+// never splitting a surrogate pair between two calls; `use` returns false to
+// stop early. False when the JVM did not give the characters.
+template <typename Use>
+bool ReadChunks(JNIEnv* env, jstring text, Use use) {
+  const jsize length = env->GetStringLength(text);
+  char16_t units[kChunk];
+  for (jsize at = 0; at < length;) {
+    jsize count = std::min(length - at, kChunk);
+    env->GetStringRegion(text, at, count, reinterpret_cast<jchar*>(units));
+    if (ClearPendingException(env)) return false;
+    if (at + count < length && IsHighSurrogate(units[count - 1])) --count;
+    if (!use(units, static_cast<size_t>(count))) break;
+    at += count;
+  }
+  return true;
 }
 
 }  // namespace
 
-LocalRef<jstring> NewJavaString(JNIEnv* env, const char* data, size_t size) {
-  LocalRef<jstring> none(env, nullptr);
-  if (size > static_cast<size_t>(std::numeric_limits<jsize>::max())) return none;
-  LocalRef<jstring> charset(env, env->NewStringUTF("utf-8"));
-  if (!charset) {
-    ClearPendingException(env);
-    return none;
-  }
-  const jsize length = static_cast<jsize>(size);
-  LocalRef<jbyteArray> bytes(env, env->NewByteArray(length));
-  if (!bytes) {
-    ClearPendingException(env);
-    return none;
-  }
-  if (length > 0) {
-    env->SetByteArrayRegion(bytes.get(), 0, length, reinterpret_cast<const jbyte*>(data));
-  }
-  const jvalue args[] = {Object(bytes.get()), Object(charset.get())};
-  std::optional<LocalRef<jobject>> text = NewObject(env, kStringFromBytes, args);
-  if (!text) return none;
-  return LocalRef<jstring>(env, static_cast<jstring>(text->Release()));
-}
-
 LocalRef<jstring> NewJavaString(JNIEnv* env, const char* text) {
   if (text == nullptr) text = "";
-  return NewJavaString(env, text, std::strlen(text));
+  return NewFromText(env, text, std::strlen(text));
+}
+
+LocalRef<jstring> NewJavaString(JNIEnv* env, const std::string& text) {
+  return NewFromText(env, text.c_str(), text.size());
 }
 
 std::optional<std::string> JavaStringUtf8(JNIEnv* env, jstring text) {
   if (text == nullptr) return std::string();
-  LocalRef<jstring> charset(env, env->NewStringUTF("UTF-8"));
-  if (!charset) {
-    ClearPendingException(env);
+  try {
+    std::string utf8;
+    utf8.reserve(static_cast<size_t>(env->GetStringLength(text)));
+    char bytes[3 * kChunk];
+    const bool read = ReadChunks(env, text, [&](const char16_t* units, size_t count) {
+      const size_t written = Utf8FromUtf16(units, count, bytes);
+      // The text ends before its first zero byte, a U+0000 in the Java string.
+      const auto* zero = static_cast<const char*>(std::memchr(bytes, 0, written));
+      utf8.append(bytes, zero != nullptr ? static_cast<size_t>(zero - bytes) : written);
+      return zero == nullptr;
+    });
+    if (!read) return std::nullopt;
+    return utf8;
+  } catch (const std::exception&) {  // out of memory
     return std::nullopt;
   }
-  const jvalue args[] = {Object(charset.get())};
-  std::optional<LocalRef<jobject>> result = CallObject(env, kStringGetBytes, text, args);
-  if (!result || !*result) return std::nullopt;
-  const auto bytes = static_cast<jbyteArray>(result->get());
+}
 
-  const jsize length = env->GetArrayLength(bytes);
-  if (length <= 0) return std::string();
-  const ByteArrayElements elements(env, bytes, JNI_ABORT);
-  if (!elements) return std::nullopt;
-  // The text ends before its first zero byte (a U+0000 in the Java string).
-  const char* data = elements.data();
-  const void* zero = std::memchr(data, 0, static_cast<size_t>(length));
-  const size_t size = zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - data)
-                                      : static_cast<size_t>(length);
-  return std::string(data, size);
+JavaHex DecodeJavaHex(JNIEnv* env, jstring text, size_t first, size_t count, uint8_t* out) {
+  char16_t units[kChunk];  // an even number: chunks hold whole digit pairs
+  for (size_t done = 0; done < count;) {
+    const size_t n = std::min(count - done, static_cast<size_t>(kChunk));
+    env->GetStringRegion(text, static_cast<jsize>(first + done), static_cast<jsize>(n),
+                         reinterpret_cast<jchar*>(units));
+    if (ClearPendingException(env)) return JavaHex::kUnreadable;
+    if (!HexDecodeTo(units, n / 2, out + done / 2)) return JavaHex::kNotHex;
+    done += n;
+  }
+  return JavaHex::kDecoded;
+}
+
+size_t JavaStringModifiedUtf8Prefix(JNIEnv* env, jstring text, size_t count, char* out) {
+  if (text == nullptr) return 0;
+  count = std::min({count, kMaxModifiedUtf8Prefix,
+                    static_cast<size_t>(env->GetStringLength(text))});
+  char16_t units[kMaxModifiedUtf8Prefix];
+  env->GetStringRegion(text, 0, static_cast<jsize>(count), reinterpret_cast<jchar*>(units));
+  if (ClearPendingException(env)) return 0;
+  return ModifiedUtf8FromUtf16(units, count, out);
 }
 
 }  // namespace vandrel

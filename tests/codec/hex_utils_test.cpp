@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/hex_core.h"
 #include "row_name.h"
 
 namespace {
@@ -164,6 +165,29 @@ TEST(HexDecode, LongMixedCaseTextsMatchPrintf) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(ByteVector(back.get(), back.get() + length), bytes);
     EXPECT_EQ(back.get()[length], 0);
+  }
+}
+
+// The digits of a Java string, in UTF-16 units: the bytes that printf's
+// digits spell, and no byte at all when any unit is not a digit, also a unit
+// whose low byte would be one ('0' + 0x100, or 0x8030 past the sign bit).
+TEST(HexDecodeUtf16, DecodesLikePrintfAndRefusesEveryUnitBeyondAscii) {
+  std::mt19937 random(7);
+  ByteVector bytes(40);
+  for (auto& b : bytes) b = static_cast<unsigned char>(random());
+  const std::string text = PrintfHex(bytes);
+  std::u16string units(text.begin(), text.end());
+  ByteVector out(bytes.size());
+  ASSERT_TRUE(vandrel::HexDecodeTo(units.data(), bytes.size(), out.data()));
+  EXPECT_EQ(out, bytes);
+  for (size_t at = 0; at < units.size(); ++at) {
+    for (const char16_t bad : {char16_t{0}, char16_t{'g'}, char16_t{0x130}, char16_t{0x161},
+                               char16_t{0x8030}, char16_t{0xFF41}, char16_t{0xFFFF}}) {
+      std::u16string broken = units;
+      broken[at] = bad;
+      EXPECT_FALSE(vandrel::HexDecodeTo(broken.data(), bytes.size(), out.data()))
+          << "position " << at << ", unit " << static_cast<int>(bad);
+    }
   }
 }
 

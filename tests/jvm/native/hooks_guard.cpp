@@ -27,7 +27,7 @@ jstring Fail(JNIEnv* env, jclass, jstring kind) {
         if (what == "unknown") throw 42;
         return ToolKit::GetJString(env, "ok");
       },
-      [&] { return vandrel::EmptyJavaString(env); });
+      [&] { return ToolKit::GetJString(env, ""); });
 }
 
 const hooks::HookTable kGuardHooks{

@@ -40,8 +40,9 @@ jstring DecryptResponse2(JNIEnv* env, jclass, jobject context, jstring key, jstr
 }
 
 // DecryptResponse2 through an environment that counts the modified UTF-8
-// texts taken and given back, and forwards them to the real one. Nothing
-// else is in its table: any other JNI call would crash the test.
+// texts taken and given back, and forwards them to the real one, with the
+// calls that borrow nothing (the key's first characters are copied out).
+// Nothing else is in its table: any other JNI call would crash the test.
 thread_local JNIEnv* real_env = nullptr;
 thread_local int taken = 0;
 thread_local int released = 0;
@@ -57,6 +58,12 @@ void JNICALL CountedRelease(JNIEnv*, jstring text, const char* chars) {
   real_env->ReleaseStringUTFChars(text, chars);
 }
 
+jsize JNICALL ForwardGetStringLength(JNIEnv*, jstring text) {
+  return real_env->GetStringLength(text);
+}
+void JNICALL ForwardGetStringRegion(JNIEnv*, jstring text, jsize start, jsize length, jchar* out) {
+  real_env->GetStringRegion(text, start, length, out);
+}
 jboolean JNICALL ForwardExceptionCheck(JNIEnv*) { return real_env->ExceptionCheck(); }
 void JNICALL ForwardExceptionClear(JNIEnv*) { real_env->ExceptionClear(); }
 
@@ -65,6 +72,8 @@ jstring CountedDecryptResponse2(JNIEnv* env, jclass, jstring key, jstring respon
   JNINativeInterface_ table{};
   table.GetStringUTFChars = CountedGet;
   table.ReleaseStringUTFChars = CountedRelease;
+  table.GetStringLength = ForwardGetStringLength;
+  table.GetStringRegion = ForwardGetStringRegion;
   table.ExceptionCheck = ForwardExceptionCheck;
   table.ExceptionClear = ForwardExceptionClear;
   JNIEnv counting{};

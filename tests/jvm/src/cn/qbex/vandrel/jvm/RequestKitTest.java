@@ -145,7 +145,11 @@ class RequestKitTest {
     assertTrue(error.getMessage().startsWith("LogicError: "), error.getMessage());
   }
 
-  /** What DecryptResponse2 takes from the JVM and gives back, whichever way it ends. */
+  /**
+   * What DecryptResponse2 takes from the JVM and gives back, whichever way it
+   * ends: the response's modified UTF-8 (the key's first characters are
+   * copied out, nothing of it is borrowed).
+   */
   record Balance(String name, String key, String response, String counted) {
     @Override
     public String toString() {
@@ -156,11 +160,11 @@ class RequestKitTest {
   static Stream<Balance> balances() {
     String sealed = PayloadOracle.seal("{\"code\":0}", KEY);
     return Stream.of(
-        new Balance("opened", KEY, envelope(sealed), "2 2 ok"),
-        new Balance("logic error", KEY, "{\"p\":1}", "2 2 LogicError"),
-        new Balance("depth error", KEY, "[".repeat(1001), "2 2 RuntimeError"),
-        new Balance("null response", KEY, null, "1 1 LogicError"),
-        new Balance("short key", "short", envelope(sealed), "1 1 ok"),
+        new Balance("opened", KEY, envelope(sealed), "1 1 ok"),
+        new Balance("logic error", KEY, "{\"p\":1}", "1 1 LogicError"),
+        new Balance("depth error", KEY, "[".repeat(1001), "1 1 RuntimeError"),
+        new Balance("null response", KEY, null, "0 0 LogicError"),
+        new Balance("short key", "short", envelope(sealed), "0 0 ok"),
         new Balance("null key", null, envelope(sealed), "0 0 ok"));
   }
 
