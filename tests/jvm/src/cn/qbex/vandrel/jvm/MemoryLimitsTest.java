@@ -269,9 +269,12 @@ class MemoryLimitsTest {
     List<String> wrong = new ArrayList<>();
     if (thrown != null) wrong.add("initSdkDrive threw " + thrown);
     for (String member : StressTest.PROFILE) {
-      String was = ProfileTest.member(before, member);
-      String is = ProfileTest.member(after, member);
-      if (!is.equals(was) && !List.of("\"\"", "0", "1").contains(is)) wrong.add(member + "=" + is);
+      Object was = ProfileTest.member("{\"common\":" + before + "}", member);
+      Object is = ProfileTest.member("{\"common\":" + after + "}", member);
+      // A reader that failed gives its fallback: "", 0 or 1.
+      if (!is.equals(was) && !List.of("", MiniJson.number(0), MiniJson.number(1)).contains(is)) {
+        wrong.add(member + "=" + is);
+      }
     }
     Scenario.report("steps", 1);
     Scenario.report("whole", 0);
