@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "common/comm_map.h"
+#include "host/json_tree.h"
 #include "host/params_kit.h"
 #include "host/tool_kit.h"
 
@@ -41,7 +42,8 @@ void CommMap::Init(JNIEnv* env, jobject context) {
   }};
 
   // Assigned in one go, so a copy taken meanwhile sees either the whole
-  // earlier profile or the whole new one. Other members stay as they are.
+  // earlier profile or the whole new one. Other members stay as they are;
+  // what native code had put under a collected key is dismantled.
   const std::lock_guard<std::mutex> lock(Mutex());
-  for (const Collected& member : profile) (*this)[member.key] = member.value;
+  for (const Collected& member : profile) vandrel::ReplaceJson((*this)[member.key], member.value);
 }

@@ -6,6 +6,7 @@
 #include "common/heap_text.h"
 #include "common/key_text.h"
 #include "crypto/aes_utils.h"
+#include "host/json_tree.h"
 #include "host/tool_kit.h"
 #include "jnisupport/jni_scoped.h"
 
@@ -17,7 +18,10 @@ constexpr char kPayload[] = "p";
 
 Json::Value RequestKit::HandleRequest(JNIEnv* env, jstring request) {
   Json::Value value = ToolKit::ToJsonObject(ToolKit::JString2String(env, request));
-  value["common"] = CommMap::GetInstance()->Snapshot();  // throws unless null or an object
+  vandrel::DismantleOnExit on_failure(value);
+  // Throws unless null or an object; a "common" the request had goes whole.
+  vandrel::ReplaceJson(value["common"], CommMap::GetInstance()->Snapshot());
+  on_failure.Dismiss();  // the caller's from here
   return value;
 }
 
@@ -25,7 +29,9 @@ std::string RequestKit::EncryptRequest2(JNIEnv* env, jobject, jstring key, jstri
   if (env == nullptr) return {};
   const vandrel::UtfChars key_bytes(env, key);
   if (!vandrel::UsableKeyText(key_bytes)) return {};
-  const std::string json = ToolKit::ToJsonString(HandleRequest(env, request));
+  Json::Value value = HandleRequest(env, request);
+  const vandrel::DismantleOnExit dismantle(value);
+  const std::string json = ToolKit::ToJsonString(value);
   const vandrel::HeapText sealed(AesUtils::Encrypt(json.c_str(), key_bytes.bytes()));
   Json::Value envelope(Json::objectValue);
   envelope[kPayload] = sealed ? sealed.get() : "";
@@ -37,7 +43,8 @@ std::string RequestKit::DecryptResponse2(JNIEnv* env, jobject, jstring key, jstr
   const vandrel::UtfChars key_bytes(env, key);
   if (!vandrel::UsableKeyText(key_bytes)) return {};
   const vandrel::UtfChars response_bytes(env, response);
-  const Json::Value envelope = ToolKit::ToJsonObject(response_bytes.c_str());
+  Json::Value envelope = ToolKit::ToJsonObject(response_bytes.c_str());
+  const vandrel::DismantleOnExit dismantle(envelope);
   const Json::Value* payload =
       envelope.isObject() ? envelope.find(kPayload, kPayload + 1) : nullptr;
   if (payload == nullptr || !payload->isString()) {

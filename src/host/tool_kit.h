@@ -42,6 +42,10 @@ class VANDREL_API ToolKit {
   // holds no value, the part read so far when it breaks off. Throws
   // Json::RuntimeError when the text nests deeper than 1000 levels.
   static Json::Value ToJsonObject(const std::string& text);
+  // Empties a value to null without recursion, innermost levels first.
+  // Destroying a deep value the usual way recurses once per level (and may
+  // need more stack than reading it did); this needs no stack per level.
+  static void DismantleJson(Json::Value& value) noexcept;
   // The bytes of a text in reverse order, in a new array that the caller
   // releases with delete[]; a null text gives an empty text.
   static char* StrReverse(const char* text);

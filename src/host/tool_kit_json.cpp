@@ -3,6 +3,7 @@
 #include <sstream>
 #include <string>
 
+#include "host/json_tree.h"
 #include "host/tool_kit.h"
 
 namespace {
@@ -49,7 +50,10 @@ Json::Value ToolKit::ToJsonObject(const std::string& text) {
     reader->parse(text.data(), text.data() + text.size(), &result, nullptr);
   } catch (...) {
     reader.reset();  // stopped half-way (too deep): the next read starts afresh
+    vandrel::DismantleJson(result);  // up to 1000 levels read before the refusal
     throw;
   }
   return result;
 }
+
+void ToolKit::DismantleJson(Json::Value& value) noexcept { vandrel::DismantleJson(value); }

@@ -7,6 +7,7 @@
 #include "common/heap_text.h"
 #include "common/key_text.h"
 #include "crypto/aes_utils.h"
+#include "host/json_tree.h"
 #include "host/tool_kit.h"
 #include "jni/native_guard.h"
 #include "jni/natives.h"
@@ -29,11 +30,12 @@ jstring invokeJob(JNIEnv* env, jobject, jobject, jstring key, jstring request) {
 
         // Standard UTF-8, so a character beyond U+FFFF stays one character.
         Json::Value value = ToolKit::ToJsonObject(ToolKit::JString2String(env, request));
+        const DismantleOnExit dismantle(value);  // as deep as the request
         if (!value.isNull() && !value.isObject()) {
           ReportNativeFailure(env, "invokeJob", "request is not a JSON object");
           return EmptyJavaString(env);
         }
-        value["common"] = CommMap::GetInstance()->Snapshot();
+        ReplaceJson(value["common"], CommMap::GetInstance()->Snapshot());
 
         const std::string json = ToolKit::ToJsonString(value);
         if (Logger::is_debug) Logger::D(env, kRequestLinePrefix + json);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/comm_map.h"
+#include "host/json_tree.h"
 #include "host/tool_kit.h"
 #include "jni/native_guard.h"
 #include "jni/natives.h"
@@ -38,9 +39,10 @@ void setParam(JNIEnv* env, jobject, jstring key, jstring value) {
           // Whether the host's device identifier is the collected Android ID,
           // recorded once, now.
           const bool same = MemberText(map["android_id"]) == value_text;
-          map["id_type"] = same ? 1 : 0;
+          ReplaceJson(map["id_type"], same ? 1 : 0);
         }
-        map[key_text] = value_text;
+        // What native code had put there may be deep.
+        ReplaceJson(map[key_text], value_text);
       },
       [] {});
 }
@@ -67,6 +69,7 @@ jstring getComm(JNIEnv* env, jobject, jobject) {
       env, "getComm",
       [&] {
         Json::Value result;
+        const DismantleOnExit dismantle(result);  // the map may be deep
         result["common"] = CommMap::GetInstance()->Snapshot();
         return ToolKit::GetJString(env, ToolKit::ToJsonString(result).c_str());
       },
