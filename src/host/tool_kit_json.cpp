@@ -3,6 +3,7 @@
 #include <sstream>
 #include <string>
 
+#include "host/json_stack.h"
 #include "host/json_tree.h"
 #include "host/tool_kit.h"
 
@@ -29,6 +30,7 @@ Json::CharReaderBuilder LenientReaderBuilder() {
 // them costs about as much as writing or reading a small request. Neither
 // keeps anything of one call for the next.
 std::string ToolKit::ToJsonString(const Json::Value& value) {
+  vandrel::RequireStackToWrite(value);  // the writer recurses once per level
   static const Json::StreamWriterBuilder builder = CompactWriterBuilder();
   thread_local const std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
   thread_local std::ostringstream out;
@@ -41,6 +43,7 @@ std::string ToolKit::ToJsonString(const Json::Value& value) {
 }
 
 Json::Value ToolKit::ToJsonObject(const std::string& text) {
+  vandrel::RequireStackToRead(text);  // the reader recurses once per level
   static const Json::CharReaderBuilder builder = LenientReaderBuilder();
   thread_local std::unique_ptr<Json::CharReader> reader;
   if (!reader) reader.reset(builder.newCharReader());
