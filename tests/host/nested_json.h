@@ -44,7 +44,8 @@ inline std::string NestedText(Shape shape, std::size_t depth, const TextStyle& s
   for (std::size_t i = 0; i < depth; ++i) {
     const bool object = OpensObject(shape, i);
     text += object ? "{" : "[";
-    if (style.lenient) text += i % 2 == 0 ? "/* [{ */" : "// ]}\n";
+    // jsoncpp takes no comment alone in an empty container.
+    if (style.lenient && (filled(i) || style.wide)) text += i % 2 == 0 ? "/* [{ */" : "// ]}\n";
     if (style.wide) text += object ? "\"k0\":1,\"k1\":\"x\",\"k2\":[]" : "1,\"x\",[]";
     if (!filled(i)) continue;
     if (style.wide) text += ",";
@@ -52,7 +53,7 @@ inline std::string NestedText(Shape shape, std::size_t depth, const TextStyle& s
   }
   text += style.leaf;
   for (std::size_t i = depth; i-- > 0;) {
-    if (style.lenient && filled(i)) text += ",";
+    if (style.lenient && (filled(i) || style.wide)) text += ",";
     text += OpensObject(shape, i) ? "}" : "]";
   }
   return text;

@@ -66,16 +66,25 @@ __attribute__((no_sanitize("address", "thread"))) inline std::size_t FirstTouche
 
 }  // namespace detail
 
-// Runs `work` on a new thread with a stack of `size` bytes (or the smallest
-// the C library makes, if that is more), rethrowing what it threw.
+// Runs `work` on a new thread with a stack of exactly `size` bytes (or the
+// smallest the C library makes, if that is more) above a guard page, so an
+// overflow kills the test; rethrows what it threw. The stack is the test's
+// own: the C library would otherwise hand over a finished thread's stack up
+// to four times the size asked for.
 inline void RunOnStack(std::size_t size, const std::function<void()>& work) {
+  const std::size_t smallest = SmallestThreadStack();
+  if (size < smallest) size = smallest;
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  void* block = mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(block, MAP_FAILED) << "no memory for a stack of " << size;
+  ASSERT_EQ(mprotect(block, page, PROT_NONE), 0);
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
-  const std::size_t smallest = SmallestThreadStack();
-  pthread_attr_setstacksize(&attributes, size < smallest ? smallest : size);
+  pthread_attr_setstack(&attributes, static_cast<char*>(block) + page, size);
   detail::Job job{&work, nullptr};
   detail::Run(&attributes, &job);
   pthread_attr_destroy(&attributes);
+  munmap(block, size + page);
   if (job.failure) std::rethrow_exception(job.failure);
 }
 
