@@ -48,7 +48,7 @@ constexpr LevelCosts kWriteLevelCost{184, 224};
 // innermost value's own frames (a number read through a stream, a real
 // written with snprintf), the reader's refusal at its limit (the throw and
 // the unwinder at the deepest point), the allocator, and the calls from the
-// check down to jsoncpp. Measured at most 8.0 KiB for a read (aarch64) and
+// check down to jsoncpp. Measured at most 7.9 KiB for a read (aarch64) and
 // 7.2 KiB for a write (x86-64 under AddressSanitizer); kept a quarter above,
 // rounded up.
 constexpr std::size_t kReadBase = 12 * 1024;
