@@ -1,8 +1,12 @@
 #include "common/comm_map.h"
 
+#include "host/json_tree.h"
+
 CommMap::CommMap() : Json::Value(Json::nullValue) {}
 
-CommMap::~CommMap() = default;
+// Native code may have put a value of any depth in the map; the exit-time
+// destruction runs on whatever thread ends the process.
+CommMap::~CommMap() { vandrel::DismantleJson(*this); }
 
 CommMap* CommMap::GetInstance() {
   // Constructed once, even when several threads ask first at the same time;
@@ -18,5 +22,5 @@ std::mutex& CommMap::Mutex() {
 
 Json::Value CommMap::Snapshot() const {
   const std::lock_guard<std::mutex> lock(Mutex());
-  return Json::Value(static_cast<const Json::Value&>(*this));
+  return vandrel::CopyJson(*this);  // the map may be deep: jsoncpp's copy recurses
 }

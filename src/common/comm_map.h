@@ -29,7 +29,9 @@ class VANDREL_API CommMap : public Json::Value {
   // Guards the instance's value.
   static std::mutex& Mutex();
 
-  // A deep copy of the whole map, taken under the mutex.
+  // A deep copy of the whole map, taken under the mutex without recursion
+  // (native code may have nested a value in it to any depth). Throws
+  // std::bad_alloc.
   Json::Value Snapshot() const;
 
   // Start-up collection: sets the sixteen collected members (see profile.cpp)

@@ -3,8 +3,10 @@
 
 #include <array>
 #include <mutex>
+#include <utility>
 
 #include "common/comm_map.h"
+#include "host/json_tree.h"
 #include "host/params_kit.h"
 #include "host/tool_kit.h"
 
@@ -43,7 +45,9 @@ void CommMap::Init(JNIEnv* env, jobject context) {
   // Assigned in one go, so a copy taken meanwhile sees either the whole
   // earlier profile or the whole new one. Other members stay as they are.
   // Swapped in, not copied: nothing can fail half-way for want of memory
-  // once the sixteen members exist (only the first run adds them).
+  // once the sixteen members exist (only the first run adds them); what
+  // native code had put under a collected key is dismantled.
   const std::lock_guard<std::mutex> lock(Mutex());
-  for (Collected& member : profile) (*this)[member.key].swap(member.value);
+  for (Collected& member : profile)
+    vandrel::ReplaceJson((*this)[member.key], std::move(member.value));
 }

@@ -7,6 +7,7 @@
 #include "common/heap_text.h"
 #include "common/key_text.h"
 #include "crypto/aes_utils.h"
+#include "host/json_tree.h"
 #include "host/tool_kit.h"
 #include "jnisupport/jni_scoped.h"
 
@@ -18,7 +19,10 @@ constexpr char kPayload[] = "p";
 
 Json::Value RequestKit::HandleRequest(JNIEnv* env, jstring request) {
   Json::Value value = ToolKit::ToJsonObject(ToolKit::JString2String(env, request));
-  value["common"] = CommMap::GetInstance()->Snapshot();  // throws unless null or an object
+  vandrel::DismantleOnExit on_failure(value);
+  // Throws unless null or an object; a "common" the request had goes whole.
+  vandrel::ReplaceJson(value["common"], CommMap::GetInstance()->Snapshot());
+  on_failure.Dismiss();  // the caller's from here
   return value;
 }
 
@@ -26,7 +30,9 @@ std::string RequestKit::EncryptRequest2(JNIEnv* env, jobject, jstring key, jstri
   if (env == nullptr) return {};
   const vandrel::KeyText key_text(env, key);
   if (!key_text.usable()) return {};
-  const std::string json = ToolKit::ToJsonString(HandleRequest(env, request));
+  Json::Value value = HandleRequest(env, request);
+  const vandrel::DismantleOnExit dismantle(value);
+  const std::string json = ToolKit::ToJsonString(value);
   const vandrel::HeapText sealed(AesUtils::Encrypt(json.c_str(), key_text.bytes()));
   if (!sealed) throw std::bad_alloc();  // not an envelope with an empty payload
   Json::Value envelope(Json::objectValue);
@@ -40,7 +46,8 @@ std::string RequestKit::DecryptResponse2(JNIEnv* env, jobject, jstring key, jstr
   if (!key_text.usable()) return {};
   const vandrel::UtfChars response_bytes(env, response);
   if (response != nullptr && !response_bytes) throw std::bad_alloc();  // the JVM's memory
-  const Json::Value envelope = ToolKit::ToJsonObject(response_bytes.c_str());
+  Json::Value envelope = ToolKit::ToJsonObject(response_bytes.c_str());
+  const vandrel::DismantleOnExit dismantle(envelope);
   const Json::Value* payload =
       envelope.isObject() ? envelope.find(kPayload, kPayload + 1) : nullptr;
   if (payload == nullptr || !payload->isString()) {

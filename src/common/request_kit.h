@@ -4,11 +4,14 @@
 // A response envelope is a JSON object whose member "p" is a sealed payload
 // text (see AesUtils). Errors of the JSON model (a request that cannot take
 // the member "common", an envelope without a string "p") reach the caller as
-// Json::LogicError, and text nested deeper than 1000 levels as
-// Json::RuntimeError, and a text that cannot be taken from the JVM or sealed
-// or opened for want of memory as std::bad_alloc (never an empty or a
-// smaller text); whatever was taken from the JVM is released first. A null
-// key, or one shorter than 16 bytes, gives an empty text.
+// Json::LogicError, and text nested deeper than 1000 levels, or deeper than
+// the calling thread's stack has room for (JsonTooDeepError, see ToolKit),
+// as Json::RuntimeError, and a text that cannot be taken from the JVM or
+// sealed or opened for want of memory as std::bad_alloc (never an empty or a
+// smaller text); whatever was taken from the JVM is released first.
+// The value HandleRequest returns is the caller's: a deep one is best freed
+// with ToolKit::DismantleJson on a small stack.
+// A null key, or one shorter than 16 bytes, gives an empty text.
 #ifndef VANDREL_COMMON_REQUEST_KIT_H
 #define VANDREL_COMMON_REQUEST_KIT_H
 

@@ -15,6 +15,17 @@
 
 #include "vandrel_export.h"
 
+// What ToJsonObject and ToJsonString throw when the calling thread's stack
+// has too little room left for the nesting of the text or value: a
+// Json::RuntimeError, like the reader's own refusal of more than 1000
+// levels, whose message says the text (or value) nests too deeply for this
+// thread, how deep, and the stack it needs and has.
+class VANDREL_API JsonTooDeepError : public Json::RuntimeError {
+ public:
+  explicit JsonTooDeepError(const std::string& message);
+  ~JsonTooDeepError() noexcept override;
+};
+
 class VANDREL_API ToolKit {
  public:
   // --- Java strings and native text ---
@@ -38,13 +49,21 @@ class VANDREL_API ToolKit {
   // 0 when there is none, clamped to the 32-bit range.
   static int32_t String2Int(const std::string& text);
   // The compact JSON text of a value: no whitespace, members in byte order of
-  // their keys, every non-ASCII character escaped, no comments.
+  // their keys, every non-ASCII character escaped, no comments. Throws
+  // JsonTooDeepError when the value nests too deeply for the stack this
+  // thread has left.
   static std::string ToJsonString(const Json::Value& value);
   // The value a lenient read of the text builds (comments and trailing commas
   // accepted, any top-level value, text after it ignored): null when the text
   // holds no value, the part read so far when it breaks off. Throws
-  // Json::RuntimeError when the text nests deeper than 1000 levels.
+  // Json::RuntimeError when the text nests deeper than 1000 levels, and
+  // JsonTooDeepError (also a Json::RuntimeError) when the stack this thread
+  // has left cannot hold the levels it nests.
   static Json::Value ToJsonObject(const std::string& text);
+  // Empties a value to null without recursion, innermost levels first.
+  // Destroying a deep value the usual way recurses once per level (and may
+  // need more stack than reading it did); this needs no stack per level.
+  static void DismantleJson(Json::Value& value) noexcept;
   // The bytes of a text in reverse order, in a new array that the caller
   // releases with delete[]; a null text gives an empty text.
   static char* StrReverse(const char* text);

@@ -3,6 +3,8 @@
 #include <sstream>
 #include <string>
 
+#include "host/json_stack.h"
+#include "host/json_tree.h"
 #include "host/tool_kit.h"
 
 namespace {
@@ -28,6 +30,7 @@ Json::CharReaderBuilder LenientReaderBuilder() {
 // them costs about as much as writing or reading a small request. Neither
 // keeps anything of one call for the next.
 std::string ToolKit::ToJsonString(const Json::Value& value) {
+  vandrel::RequireStackToWrite(value);  // the writer recurses once per level
   static const Json::StreamWriterBuilder builder = CompactWriterBuilder();
   thread_local const std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
   thread_local std::ostringstream out;
@@ -40,6 +43,7 @@ std::string ToolKit::ToJsonString(const Json::Value& value) {
 }
 
 Json::Value ToolKit::ToJsonObject(const std::string& text) {
+  vandrel::RequireStackToRead(text);  // the reader recurses once per level
   static const Json::CharReaderBuilder builder = LenientReaderBuilder();
   thread_local std::unique_ptr<Json::CharReader> reader;
   if (!reader) reader.reset(builder.newCharReader());
@@ -49,7 +53,10 @@ Json::Value ToolKit::ToJsonObject(const std::string& text) {
     reader->parse(text.data(), text.data() + text.size(), &result, nullptr);
   } catch (...) {
     reader.reset();  // stopped half-way (too deep): the next read starts afresh
+    vandrel::DismantleJson(result);  // up to 1000 levels read before the refusal
     throw;
   }
   return result;
 }
+
+void ToolKit::DismantleJson(Json::Value& value) noexcept { vandrel::DismantleJson(value); }

@@ -11,6 +11,7 @@
 #include "common/key_text.h"
 #include "crypto/aes_utils.h"
 #include "crypto/sealed_text.h"
+#include "host/json_tree.h"
 #include "host/tool_kit.h"
 #include "jni/native_guard.h"
 #include "jni/natives.h"
@@ -50,10 +51,11 @@ jstring invokeJob(JNIEnv* env, jobject, jobject, jstring key, jstring request) {
         const std::optional<std::string> request_text = JavaStringUtf8(env, request);
         if (!request_text) return Refuse(env, kNative, "request not converted (out of memory)");
         Json::Value value = ToolKit::ToJsonObject(*request_text);
+        const DismantleOnExit dismantle(value);  // as deep as the request
         if (!value.isNull() && !value.isObject()) {
           return Refuse(env, kNative, "request is not a JSON object");
         }
-        value["common"] = CommMap::GetInstance()->Snapshot();
+        ReplaceJson(value["common"], CommMap::GetInstance()->Snapshot());
 
         const std::string json = ToolKit::ToJsonString(value);
         // Known now, before anything is encrypted: a result no Java string

@@ -5,8 +5,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "common/comm_map.h"
+#include "host/json_tree.h"
 #include "host/tool_kit.h"
 #include "jni/native_guard.h"
 #include "jni/natives.h"
@@ -34,7 +36,8 @@ void setParam(JNIEnv* env, jobject, jstring key, jstring value) {
       [&] {
         // Either text missing stores nothing: never a part of what was set.
         const std::optional<std::string> key_text = JavaStringUtf8(env, key);
-        if (!key_text) return ReportNativeFailure(env, kNative, "key not converted (out of memory)");
+        if (!key_text)
+          return ReportNativeFailure(env, kNative, "key not converted (out of memory)");
         const std::optional<std::string> value_text = JavaStringUtf8(env, value);
         if (!value_text) {
           return ReportNativeFailure(env, kNative, "value not converted (out of memory)");
@@ -48,9 +51,10 @@ void setParam(JNIEnv* env, jobject, jstring key, jstring value) {
           // Whether the host's device identifier is the collected Android ID,
           // recorded once, now.
           const bool same = MemberText(map["android_id"]) == *value_text;
-          map["id_type"] = same ? 1 : 0;
+          ReplaceJson(map["id_type"], same ? 1 : 0);
         }
-        map[*key_text].swap(member);
+        // Moved in, not copied; what native code had put there may be deep.
+        ReplaceJson(map[*key_text], std::move(member));
       },
       [] {});
 }
@@ -80,6 +84,7 @@ jstring getComm(JNIEnv* env, jobject, jobject) {
       env, kNative,
       [&] {
         Json::Value result;
+        const DismantleOnExit dismantle(result);  // the map may be deep
         result["common"] = CommMap::GetInstance()->Snapshot();
         return Returned(env, kNative, NewJavaString(env, ToolKit::ToJsonString(result)));
       },

@@ -28,7 +28,20 @@ jstring Returning(JNIEnv* env, Body body) {
 }
 
 jstring HandleRequest(JNIEnv* env, jclass, jstring request) {
-  return Returning(env, [&] { return ToolKit::ToJsonString(RequestKit::HandleRequest(env, request)); });
+  return Returning(env, [&] {
+    // The value is the caller's: a deep one is dismantled rather than
+    // destroyed, which would recurse once per level on this thread.
+    Json::Value value = RequestKit::HandleRequest(env, request);
+    std::string text;
+    try {
+      text = ToolKit::ToJsonString(value);
+    } catch (...) {
+      ToolKit::DismantleJson(value);
+      throw;
+    }
+    ToolKit::DismantleJson(value);
+    return text;
+  });
 }
 
 jstring EncryptRequest2(JNIEnv* env, jclass, jobject context, jstring key, jstring request) {

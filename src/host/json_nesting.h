@@ -1,0 +1,42 @@
+// How deep a JSON text or value nests, and what its levels cost on the stack
+// of a reader or writer that recurses once per level (jsoncpp's). Both are
+// found without recursion and without building anything.
+#ifndef VANDREL_HOST_JSON_NESTING_H
+#define VANDREL_HOST_JSON_NESTING_H
+
+#include <json/json.h>
+
+#include <cstddef>
+#include <string_view>
+
+namespace vandrel {
+
+// The stack one level costs, by the kind of container that opens it.
+struct LevelCosts {
+  std::size_t array;
+  std::size_t object;
+};
+
+struct JsonNesting {
+  std::size_t levels;  // containers on the deepest path (an empty one counts)
+  std::size_t stack;   // the largest sum of level costs along any one path
+};
+
+// The levels the lenient reader opens before it stops at its limit: at the
+// next one it refuses the text ("Exceeded stackLimit in readValue().").
+constexpr std::size_t kReaderLevelLimit = 1000;
+
+// The nesting of a text as ToolKit's lenient reader tokenizes it: brackets
+// inside strings (with their backslash escapes) and comments (// to the end
+// of a line, /* to */) do not count, and what follows a point where the
+// reader would stop may count too. So it never finds fewer levels, or less
+// stack along a path, than the reader uses; the stack counts the first
+// kReaderLevelLimit levels of each path, the most the reader opens.
+JsonNesting TextNesting(std::string_view text, LevelCosts costs) noexcept;
+
+// The nesting of a value, with no limit. Throws std::bad_alloc.
+JsonNesting ValueNesting(const Json::Value& value, LevelCosts costs);
+
+}  // namespace vandrel
+
+#endif  // VANDREL_HOST_JSON_NESTING_H
