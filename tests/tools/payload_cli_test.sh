@@ -13,6 +13,7 @@ tool=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
+umask 077   # key files that only we may read; a test below checks the warning for others
 
 key=0123456789abcdef          # key bytes; the iv is fedcba9876543210
 sealed_a1=9d5688b6f68336e76bd62aaf309ecfbb     # {"a":1}
@@ -96,6 +97,7 @@ else fail "help" "wanted the usage, the exit status table and examples on stdout
 for code in 0 1 2 3 4 5 6 7 8; do
   grep -Eq "^  $code  " out.bin || fail "help lists exit status $code" "missing"
 done
+grep -q 'head -c1' out.bin || fail "help: a closed standard output" "the exit table does not say"
 run /dev/null --version
 if ((status == 0)) && grep -Eq '^vandrel-payload [0-9]+\.[0-9]+\.[0-9]+$' out.bin; then pass
 else fail "version" "wanted 'vandrel-payload X.Y.Z'"; fi
@@ -167,6 +169,62 @@ expect_error "missing key file"          1 'cannot open key file'           a1.j
 expect_error "key file is a folder"      1 'cannot read key file'           a1.json seal --key-file .
 # Only one newline is dropped: the second one of key-15-nl.txt is byte 16.
 expect_ok "key file: only one newline dropped" "$sealed_a1_key15nl$nl" a1.json seal --key-file key-15-nl.txt
+
+# --- the key file and standard input ---
+# The key file and the text can never both be standard input: by name, or
+# by being the same file (device and inode) as the open standard input.
+for name in - /dev/stdin /dev/fd/0 /proc/self/fd/0; do
+  expect_error "key file $name, text on stdin" 2 "key file $name is standard input, and so is the text" \
+    a1.json seal --key-file "$name"
+done
+expect_error "key file is the same file as stdin" 2 'key file key.txt is the same file as standard input' \
+  key.txt seal --key-file key.txt
+expect_error "key file -, text file /dev/stdin"   2 'standard input, and so is the text' \
+  a1.json seal --key-file - /dev/stdin
+# The case of the report: the key came from the request's first 16 bytes,
+# and the empty rest was sealed.
+printf '{"user":"alice","amount":100}' | "${tool[@]}" seal --key-file - > out.bin 2> err.txt
+status=$?
+if ((status == 2)) && [[ ! -s out.bin ]] && grep -q 'and so is the text' err.txt; then pass
+else fail "key file - and the text through a pipe" "wanted status 2 and no output"; fi
+# With the text in a file, the key may come from standard input.
+expect_ok "key file -, text in a file"   "$sealed_a1$nl" key.txt seal --key-file - a1.json
+expect_ok "key file /dev/stdin, text in a file" '{"a":1}' key.txt open --key-file /dev/stdin "$(input '%s' "$sealed_a1")"
+
+# A key text is short: the key file is read no further than 4096 bytes.
+{ printf '%s' "$key"; head -c 4080 /dev/zero | tr '\0' x; } > key-4096.txt
+{ cat key-4096.txt; printf 'x'; } > key-4097.txt
+expect_ok "key file of 4096 bytes"       "$sealed_a1$nl" a1.json seal --key-file key-4096.txt
+expect_error "key file of 4097 bytes"    3 'key-4097.txt is longer than 4096 bytes' a1.json seal --key-file key-4097.txt
+expect_error "key file /dev/zero"        3 'longer than 4096 bytes'  a1.json seal --key-file /dev/zero
+
+# A key file that others may read works, with a warning on standard error.
+for mode in 644 640 604; do
+  cp key.txt "key-$mode.txt" && chmod "$mode" "key-$mode.txt"
+  run a1.json seal --key-file "key-$mode.txt"
+  if ((status == 0)) && cmp -s out.bin <(printf '%s\n' "$sealed_a1") &&
+     grep -q "warning: other users may read the key file key-$mode.txt (mode 0$mode)" err.txt; then pass
+  else fail "key file of mode $mode" "wanted the sealed text and a warning"; fi
+done
+
+# --- a closed standard output ---
+# The reader goes away after one byte: the tool says so and exits 1, where
+# SIGPIPE's default action (restored here, whatever the test's parent
+# ignores) would kill it. The output is far larger than a pipe holds.
+head -c 3000000 /dev/zero | tr '\0' a > big.txt
+# closed_stdout NAME ARGS...: runs the tool with big.txt as its input.
+closed_stdout() {
+  local name=$1
+  shift
+  env --default-signal=PIPE "${tool[@]}" "$@" < big.txt 2> err.txt | head -c1 > /dev/null
+  status=${PIPESTATUS[0]}
+  : > out.bin
+  if ((status != 1)); then fail "$name" "status $status, wanted 1"
+  elif ! grep -q 'cannot write to standard output: Broken pipe' err.txt; then fail "$name" "no message"
+  else pass
+  fi
+}
+closed_stdout "closed standard output: seal"          seal --key-file key.txt
 
 # --- usage ---
 expect_error "no command"                2 'no command'        /dev/null

@@ -1,0 +1,86 @@
+// vandrel-payload: seals and opens sealed payload texts the way
+// libvandrel.so does, for backends and for people reading traffic.
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "file_io.h"
+#include "help_text.h"
+#include "item_codec.h"
+#include "key_text.h"
+#include "options.h"
+#include "status.h"
+
+#ifndef VANDREL_VERSION
+#define VANDREL_VERSION "unknown"
+#endif
+
+namespace payload {
+namespace {
+
+constexpr const char* kProgram = "vandrel-payload";
+
+std::string InputName(const Options& options) { return options.inputs.empty() ? "-" : options.inputs[0]; }
+
+int Seal(const Options& options) {
+  const std::string key = LoadKey(options);
+  std::string text = ReadAll(InputName(options), "text");
+  std::string sealed;
+  const ItemResult result = ItemCodec(key, options.envelope).Seal(&text[0], text.size(), &sealed);
+  if (!result.ok()) Fail(result.status, result.reason);
+  sealed += '\n';
+  WriteOut(sealed);
+  return kOk;
+}
+
+int Open(const Options& options) {
+  const std::string key = LoadKey(options);
+  std::string input = ReadAll(InputName(options), "sealed text");
+  std::string plain;
+  const ItemResult result = ItemCodec(key, options.envelope).Open(&input[0], input.size(), &plain);
+  if (!result.ok()) {
+    Fail(result.status, result.status == kBadPadding ? result.reason + " Nothing was written." : result.reason);
+  }
+  WriteOut(plain);
+  return kOk;
+}
+
+int Run(int argc, char** argv) {
+  const Options options = ParseArguments(argc, argv);
+  if (options.help) {
+    WriteOut(kHelp);
+    return kOk;
+  }
+  if (options.version) {
+    WriteOut(std::string(kProgram) + " " + VANDREL_VERSION + "\n");
+    return kOk;
+  }
+  switch (options.command) {
+    case Command::kSeal:
+      return Seal(options);
+    case Command::kOpen:
+      return Open(options);
+    case Command::kNone:
+      break;
+  }
+  UsageError("no command (expected seal or open)");
+}
+
+}  // namespace
+}  // namespace payload
+
+int main(int argc, char** argv) {
+  // A reader that goes away (| head -c1) makes write fail with EPIPE, which
+  // is reported, instead of killing the tool with SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    return payload::Run(argc, argv);
+  } catch (const payload::Failure& failure) {
+    std::fprintf(stderr, "%s: %s\n", payload::kProgram, failure.message.c_str());
+    return failure.status;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n", payload::kProgram, error.what());
+    return payload::kIoError;
+  }
+}
