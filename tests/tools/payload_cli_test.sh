@@ -260,5 +260,122 @@ expect_error "envelope: p not a string"  7 '"p" is not a string'   "$(input '{"p
 expect_error "envelope: p not hex"       4 'not hex'               "$(input '{"p":"xyz0"}')" open --envelope --key-file key.txt
 expect_error "envelope: wrong key"       6 'key is wrong'          "$(input '{"p":"%s"}' "$sealed_a1")" open --envelope --key-file wrong-key.txt
 
+# --- open --pretty ---
+# Checked against Python's json module, a reader we did not write: the
+# indented text must read as the same value as the compact one, with the
+# members in the same order (duplicates too); rows marked "exact" must also
+# be what json.dumps(indent=2, ensure_ascii=False) writes.
+python=$(command -v python3 || true)
+cat > check_pretty.py <<'EOF'
+import json, sys
+mode, compact_file, pretty_file = sys.argv[1:]
+compact = open(compact_file, "rb").read().decode("utf-8")
+pretty = open(pretty_file, "rb").read().decode("utf-8")   # strict: the output is UTF-8
+pairs = lambda items: ("object", items)
+if json.loads(pretty, object_pairs_hook=pairs) != json.loads(compact, object_pairs_hook=pairs):
+    sys.exit("reads as another value")
+if not pretty.endswith("\n"):
+    sys.exit("no newline at the end")
+if mode == "exact":
+    dumped = json.dumps(json.loads(compact, object_pairs_hook=lambda i: dict(i)), indent=2, ensure_ascii=False)
+    if pretty != dumped + "\n":
+        sys.exit("differs from json.dumps(indent=2):\n" + dumped)
+EOF
+# pretty_row MODE NAME [GREP-PATTERN]: the text is in pretty.json.
+pretty_row() {
+  local mode=$1 name=$2 pattern=${3:-}
+  "${tool[@]}" seal --key-file key.txt pretty.json > pretty.hex 2> err.txt &&
+    "${tool[@]}" open --pretty --key-file key.txt pretty.hex > out.bin 2>> err.txt
+  status=$?
+  if ((status != 0)); then fail "pretty: $name" "status $status"
+  elif [[ -s err.txt ]]; then fail "pretty: $name" "stderr not empty"
+  elif [[ -n $pattern ]] && ! grep -q -e "$pattern" out.bin; then fail "pretty: $name" "no /$pattern/ in the output"
+  elif [[ -z $python ]]; then pass   # the shape alone; no oracle on this machine
+  elif ! why=$("$python" check_pretty.py "$mode" pretty.json out.bin 2>&1); then fail "pretty: $name" "$why"
+  else pass
+  fi
+}
+[[ -n $python ]] || echo "note: no python3, so open --pretty is not checked against Python's json module"
+# mode <TAB> name <TAB> text (as printf's format)
+while IFS=$'\t' read -r mode name text; do
+  printf -- "$text" > pretty.json
+  pretty_row "$mode" "$name"
+done <<'EOF'
+exact	an object	{"a":1}
+exact	members in their order	{"z":1,"a":[true,false,null],"m":{"k":"v","b":-2}}
+exact	empty containers	{"a":[],"b":{},"c":[[],{}]}
+exact	a request	{"common":{"game_name":"Demo","network":1,"os":1},"uid":"42"}
+exact	escapes of non-ASCII decoded	{"name":"\\u00e9\\u4e2d\\uD83D\\uDE00 \\u00a0"}
+exact	UTF-8 as itself	{"s":"\xe4\xb8\xad\xe6\x96\x87 \xc3\xa9 \xf0\x9f\x98\x80"}
+exact	blanks dropped	 \r\n{ "a" :\t[ 1 , 2 ] }\n
+exact	a string alone	"just a string"
+exact	a number alone	-42
+exact	nested twenty deep	[[[[[[[[[[{"a":[[[[[[[[[[1]]]]]]]]]]}]]]]]]]]]]
+same	duplicate members kept	{"d":1,"d":[2],"d":{}}
+same	numbers as written	{"n":[1.0,-0.5e+10,1E400,0,1e-7]}
+same	escapes of ASCII as written	{"e":"\\/\\"\\\\\\b\\f\\n\\r\\t\\u001f\\u0041"}
+EOF
+# Escapes that are not characters stay escapes: lone surrogates and the C1
+# controls, which no terminal shows.
+printf '{"a":"\\ud800","b":"x\\udc00","c":"\\uDBFF\\u0041","d":"\\u0085\\u009F"}' > pretty.json
+pretty_row same "lone surrogates and C1 controls stay escapes" '"a": "\\ud800",'
+grep -q -e '"b": "x\\udc00"' -e '"c": "\\uDBFF\\u0041"' out.bin && grep -q -e '"d": "\\u0085\\u009F"' out.bin ||
+  fail "pretty: surrogates and C1" "escapes changed"
+printf '{"k":"\\u00a0"}' > pretty.json
+pretty_row exact "U+00A0 is a character, decoded" $'\xc2\xa0'
+# An envelope's payload is prettied as well.
+printf '{"p":"%s"}' "$sealed_a1" > envelope.json
+expect_ok "pretty: envelope" $'{\n  "a": 1\n}\n' envelope.json open --envelope --pretty --key-file key.txt
+
+# A text that is not JSON (RFC 8259, strictly) is printed exactly as it is.
+while IFS=$'\t' read -r name text; do
+  printf -- "$text" > plain.bin
+  "${tool[@]}" seal --key-file key.txt plain.bin > sealed.txt 2> err.txt &&
+    "${tool[@]}" open --pretty --key-file key.txt sealed.txt > out.bin 2>> err.txt
+  status=$?
+  if ((status != 0)); then fail "pretty, not JSON: $name" "status $status"
+  elif ! cmp -s plain.bin out.bin; then fail "pretty, not JSON: $name" "changed"
+  elif [[ -s err.txt ]]; then fail "pretty, not JSON: $name" "stderr not empty"
+  else pass
+  fi
+done <<'EOF'
+plain text	not json
+empty	
+blanks	  \n
+cut short	{"a":1
+trailing comma	{"a":1,}
+two values	{"a":1} {}
+a comma in an array	[1,]
+bare names	{a:1}
+single quotes	{'a':1}
+leading zero	01
+NaN	[NaN]
+a comment	{"a":1}/*c*/
+a control byte in a string	"\x01"
+a bad escape	"\\u12"
+cut literal	tru
+not UTF-8	"\xff"
+overlong UTF-8	"\xc0\xaf"
+a surrogate in UTF-8	"\xed\xa0\x80"
+EOF
+
+# Indenting grows with the square of the depth: up to 1000 levels (what the
+# library reads) the text is indented, deeper it is printed as it is, with
+# a note; nothing recurses, so 100,000 levels are no crash.
+deep() { printf '%*s' "$1" '' | tr ' ' '['; printf '%*s' "$1" '' | tr ' ' ']'; }
+deep 1000 > deep.json
+"${tool[@]}" seal --key-file key.txt deep.json > deep.hex
+run deep.hex open --pretty --key-file key.txt
+if ((status == 0)) && (( $(wc -l < out.bin) == 1999 )) && [[ ! -s err.txt ]]; then pass
+else fail "pretty: 1000 levels" "wanted 1999 indented lines"; fi
+for depth in 1001 100000; do
+  deep "$depth" > deep.json
+  "${tool[@]}" seal --key-file key.txt deep.json > deep.hex
+  run deep.hex open --pretty --key-file key.txt
+  if ((status == 0)) && cmp -s out.bin deep.json && grep -q 'deeper than 1000 levels' err.txt; then pass
+  else fail "pretty: $depth levels" "wanted the text as it is and a note"; fi
+done
+expect_error "pretty: not for seal" 2 '--pretty is for open' a1.json seal --pretty --key-file key.txt
+
 echo "$passed passed, $failed failed"
 ((failed == 0))

@@ -7,7 +7,7 @@ namespace payload {
 // The exit statuses in it are those of status.h.
 constexpr const char kHelp[] =
     R"help(Usage: vandrel-payload seal [--envelope] [--key-file FILE] [TEXT-FILE]
-       vandrel-payload open [--envelope] [--key-file FILE] [SEALED-FILE]
+       vandrel-payload open [--envelope] [--pretty] [--key-file FILE] [SEALED-FILE]
        vandrel-payload --help | --version
 
 Seals a text into a sealed payload text, or opens one, exactly as
@@ -33,6 +33,10 @@ Options:
                      of the bare sealed text
                open: read a response envelope (a JSON object) and open its
                      member "p"
+  --pretty     open: print an opened JSON text indented by two spaces,
+               members in their order, characters outside ASCII as
+               themselves, and a newline; a text that is not JSON is
+               printed as it is
   -h, --help   print this help
   --version    print the version
 
@@ -65,6 +69,7 @@ Examples:
   umask 077; printf '%s\n' "$KEY" > key.txt
   printf '{"a":1}' | vandrel-payload seal --key-file key.txt > request.hex
   vandrel-payload open --key-file key.txt request.hex
+  vandrel-payload open --pretty --key-file key.txt request.hex
   vandrel-payload seal --envelope --key-file key.txt response.json > envelope.json
   vandrel-payload open --envelope --key-file key.txt envelope.json
   export VANDREL_KEY="$(cat key.txt)"; vandrel-payload open < request.hex

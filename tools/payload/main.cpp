@@ -10,6 +10,7 @@
 #include "item_codec.h"
 #include "key_text.h"
 #include "options.h"
+#include "pretty_json.h"
 #include "status.h"
 
 #ifndef VANDREL_VERSION
@@ -34,6 +35,23 @@ int Seal(const Options& options) {
   return kOk;
 }
 
+void WritePretty(const std::string& text) {
+  std::string pretty;
+  switch (PrettyJson(text.data(), text.size(), &pretty)) {
+    case PrettyResult::kDone:
+      pretty += '\n';
+      WriteOut(pretty);
+      return;
+    case PrettyResult::kTooDeep:
+      WriteErr(std::string(kProgram) + ": the text nests deeper than " + std::to_string(kMaxPrettyDepth) +
+               " levels, too deep to indent; it is printed as it is\n");
+      break;
+    case PrettyResult::kNotJson:
+      break;
+  }
+  WriteOut(text);
+}
+
 int Open(const Options& options) {
   const std::string key = LoadKey(options);
   std::string input = ReadAll(InputName(options), "sealed text");
@@ -42,7 +60,11 @@ int Open(const Options& options) {
   if (!result.ok()) {
     Fail(result.status, result.status == kBadPadding ? result.reason + " Nothing was written." : result.reason);
   }
-  WriteOut(plain);
+  if (options.pretty) {
+    WritePretty(plain);
+  } else {
+    WriteOut(plain);
+  }
   return kOk;
 }
 

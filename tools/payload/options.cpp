@@ -27,6 +27,8 @@ Options ParseArguments(int argc, char** argv) {
         options.version = true;
       } else if (arg == "--envelope") {
         options.envelope = true;
+      } else if (arg == "--pretty") {
+        options.pretty = true;
       } else if (arg == "--key-file" || arg.rfind("--key-file=", 0) == 0) {
         if (arg == "--key-file") {
           if (i + 1 >= argc) UsageError("--key-file needs a file name");
@@ -59,6 +61,9 @@ Options ParseArguments(int argc, char** argv) {
     if (options.command == Command::kNone) UsageError("no command (expected seal or open)");
     if (!options.inputs.empty()) UsageError("more than one input file: " + options.inputs[0] + " and " + arg);
     options.inputs.push_back(arg);
+  }
+  if (options.pretty && options.command == Command::kSeal && !options.help && !options.version) {
+    UsageError("--pretty is for open");
   }
   return options;
 }

@@ -14,6 +14,7 @@ struct Options {
   bool envelope = false;
   bool help = false;
   bool version = false;
+  bool pretty = false;
   bool has_key_file = false;
   std::string key_file;
   std::vector<std::string> inputs;  // none: standard input; at most one
