@@ -94,7 +94,7 @@ run /dev/null --help
 if ((status == 0)) && grep -q 'Exit status' out.bin && grep -q 'Examples' out.bin &&
    grep -q 'vandrel-payload open --envelope' out.bin && ! grep -q . err.txt; then pass
 else fail "help" "wanted the usage, the exit status table and examples on stdout"; fi
-for code in 0 1 2 3 4 5 6 7 8; do
+for code in 0 1 2 3 4 5 6 7 8 9; do
   grep -Eq "^  $code  " out.bin || fail "help lists exit status $code" "missing"
 done
 grep -q 'head -c1' out.bin || fail "help: a closed standard output" "the exit table does not say"
@@ -225,6 +225,7 @@ closed_stdout() {
   fi
 }
 closed_stdout "closed standard output: seal"          seal --key-file key.txt
+closed_stdout "closed standard output: seal --lines"  seal --lines --key-file key.txt
 
 # --- usage ---
 expect_error "no command"                2 'no command'        /dev/null
@@ -376,6 +377,167 @@ for depth in 1001 100000; do
   else fail "pretty: $depth levels" "wanted the text as it is and a note"; fi
 done
 expect_error "pretty: not for seal" 2 '--pretty is for open' a1.json seal --pretty --key-file key.txt
+
+# --- lines mode ---
+# expect_lines NAME STATUS EXPECTED-STDOUT STDIN ARGS...: that status and
+# exactly that output (standard error is checked by the caller).
+expect_lines() {
+  local name=$1 wanted=$2 expected=$3 input=$4
+  shift 4
+  run "$input" "$@"
+  printf '%s' "$expected" > expected.bin
+  if ((status != wanted)); then fail "$name" "status $status, wanted $wanted"
+  elif ! cmp -s out.bin expected.bin; then fail "$name" "stdout differs from $(od -An -c expected.bin | head -3)"
+  else pass
+  fi
+}
+# expect_stderr NAME PATTERN...: each pattern (grep -E) matches a line of err.txt.
+expect_stderr() {
+  local name=$1 pattern
+  shift
+  for pattern in "$@"; do
+    grep -E -q -- "$pattern" err.txt || { fail "$name" "stderr does not match /$pattern/"; return; }
+  done
+  pass
+}
+# one_seal TEXT: the sealed text of TEXT, from the one-payload mode.
+one_seal() { printf '%s' "$1" | "${tool[@]}" seal --key-file key.txt; }
+
+# A line ends at LF; a CR that ends it belongs to the line break; the last
+# line needs no LF; an empty line gives an empty line.
+printf '{"a":1}\n\nab\r\n a b \n{"b":2}' > texts.txt
+expected="$sealed_a1$nl$nl$(one_seal ab)$nl$(one_seal ' a b ')$nl$(one_seal '{"b":2}')$nl"
+expect_lines "seal --lines" 0 "$expected" texts.txt seal --lines --key-file key.txt
+[[ -s err.txt ]] && fail "seal --lines: stderr" "not empty"
+expect_lines "seal --lines --envelope" 0 "{\"p\":\"$sealed_a1\"}$nl" a1.json seal --lines --envelope --key-file key.txt
+expect_lines "seal --lines, several files" 0 "$sealed_a1$nl$expected" /dev/null seal --lines --key-file key.txt a1.json texts.txt
+expect_lines "seal --lines, nothing in" 0 "" /dev/null seal --lines --key-file key.txt
+printf 'ab\0cd\n{"a":1}\n' > zero.txt
+expect_lines "seal --lines: a zero byte fails its line" 9 "$nl$sealed_a1$nl" zero.txt seal --lines --key-file key.txt
+expect_stderr "seal --lines: zero byte reported" '^vandrel-payload: line 1: the text holds a zero byte at byte 2' \
+  '^vandrel-payload: 1 of 2 lines failed$'
+
+# Opening: each line that fails gives an empty line, its reason on stderr
+# with its line number, and the count at the end (status 9).
+printf '%s\n' "$sealed_a1" > wrong.hex && "${tool[@]}" seal --key-file wrong-key.txt a1.json > wrong-sealed.txt
+{
+  printf '%s\n' "$sealed_a1"                 # 1 ok
+  printf 'zz%s\n' "${sealed_a1:2}"           # 2 not hex
+  printf ' \t \r\n'                          # 3 blanks only: an empty line, no failure
+  printf '%s\n' "${sealed_a1:0:16}"          # 4 half a block
+  cat wrong-sealed.txt                       # 5 sealed under another key
+  printf '%s\n' "$sealed_abcd"               # 6 opens to a text with a line feed
+  printf '  %s \r\n' "$sealed_empty"         # 7 the empty text, blanks around
+  printf '%s' "${sealed_a1^^}"               # 8 upper case, no final line feed
+} > capture.txt
+expected="{\"a\":1}$nl$nl$nl$nl$nl$nl$nl{\"a\":1}$nl"
+expect_lines "open --lines" 9 "$expected" capture.txt open --lines --key-file key.txt
+expect_stderr "open --lines: the failures" \
+  "^vandrel-payload: line 2: the sealed text is not hex: character 1 \('z'\)" \
+  '^vandrel-payload: line 4: the sealed text is 8 bytes, not a whole number' \
+  '^vandrel-payload: line 5: the padding is not valid' \
+  '^vandrel-payload: line 6: the opened text holds a line feed at byte 2, and --lines writes each result on one line' \
+  '^vandrel-payload: 4 of 8 lines failed$'
+if (( $(grep -c 'line [0-9]*:' err.txt) != 4 )); then fail "open --lines: failures" "not exactly 4 reported"; fi
+expect_lines "open --lines, a named file" 9 "$expected" /dev/null open --lines --key-file key.txt capture.txt
+expect_stderr "open --lines: FILE:LINE" '^vandrel-payload: capture.txt:2: the sealed text is not hex'
+# Several files: line numbers count in each file.
+expect_lines "open --lines, two files" 9 "$expected$expected" capture.txt open --lines --key-file key.txt capture.txt -
+expect_stderr "open --lines: numbers per file" '^vandrel-payload: capture.txt:5: ' '^vandrel-payload: line 5: ' \
+  '^vandrel-payload: 8 of 16 lines failed$'
+# The same from a pipe, on several threads.
+cat capture.txt | "${tool[@]}" open --lines --jobs 3 --key-file key.txt > out.bin 2> err.txt
+status=$?
+if ((status == 9)) && cmp -s out.bin <(printf '%s' "$expected"); then pass; else fail "open --lines from a pipe" "status $status"; fi
+
+# --errors=json: a failed line's output line names its file, line and reason
+# (read back with Python's json module).
+run capture.txt open --lines --errors=json --key-file key.txt
+if [[ -n $python ]]; then
+  if why=$("$python" - out.bin <<'EOF'
+import json, sys
+lines = open(sys.argv[1], "rb").read().decode("utf-8").split("\n")
+assert lines[-1] == "" and len(lines) == 9, "wanted 8 lines, not %d" % (len(lines) - 1)
+failed = {2: "not hex", 4: "whole number of 16-byte blocks", 5: "padding is not valid", 6: "line feed"}
+for number, line in enumerate(lines[:-1], 1):
+    if number in failed:
+        report = json.loads(line)
+        assert list(report) == ["file", "line", "error"], report
+        assert report["file"] == "-" and report["line"] == number, report
+        assert failed[number] in report["error"], report
+    else:
+        assert line in ('{"a":1}', ""), line
+EOF
+  ); then pass; else fail "open --lines --errors=json" "$why"; fi
+fi
+((status == 9)) || fail "open --lines --errors=json: status" "$status, wanted 9"
+printf '{"p":"%s"}\n{"q":1}\n[1]\n\n{"p":"%s"}\n' "$sealed_a1" "$sealed_a1" > envelopes.txt
+expect_lines "open --lines --envelope" 9 "{\"a\":1}$nl$nl$nl$nl{\"a\":1}$nl" envelopes.txt open --lines --envelope --key-file key.txt
+expect_stderr "open --lines --envelope: failures" '^vandrel-payload: line 2: the envelope has no member "p"' \
+  '^vandrel-payload: line 3: the envelope is not a JSON object' '^vandrel-payload: 2 of 5 lines failed$'
+# A file name that is not UTF-8 still gives a JSON string.
+cp capture.txt $'name-\xff.txt'
+run /dev/null open --lines --errors=json --key-file key.txt $'name-\xff.txt'
+if grep -q '^{"file":"name-\\ufffd.txt","line":2,"error":"the sealed text is not hex' out.bin; then pass
+else fail "--errors=json: a file name not in UTF-8" "$(sed -n 2p out.bin)"; fi
+
+# Order and line numbers hold on many threads and across many batches:
+# 40,000 lines of lengths 0 to 200, some long lines of 1 MB, some failing.
+seq 40000 | awk 'BEGIN { long = "x"; while (length(long) < 1048576) long = long long }
+  { if ($1 % 9973 == 0) print long; else if ($1 % 1000 == 0) print ""
+    else print "{\"n\":" $1 ",\"pad\":\"" substr("abcdefghijklmnopqrstuvwxyz0123456789", 1, $1 % 37) "\"}" }' > many.txt
+"${tool[@]}" seal --lines --jobs 1 --key-file key.txt many.txt > many-1.hex
+"${tool[@]}" seal --lines --jobs 7 --key-file key.txt many.txt > many-7.hex
+if cmp -s many-1.hex many-7.hex && (( $(wc -l < many-1.hex) == 40000 )); then pass
+else fail "seal --lines --jobs 7" "output differs from --jobs 1"; fi
+if cmp -s <(sed -n 12345p many-1.hex) <(one_seal "$(sed -n 12345p many.txt)"); then pass
+else fail "seal --lines: line 12345" "not the one-payload seal"; fi
+awk 'NR % 5000 == 1 { print "not hex" } { print }' many-1.hex > many-bad.hex   # 8 failing lines among them
+for jobs in 1 2 8; do
+  "${tool[@]}" open --lines --jobs "$jobs" --key-file key.txt many-bad.hex > out.bin 2> err.txt
+  status=$?
+  if ((status == 9)) && cmp -s out.bin <(awk 'NR % 5000 == 1 { print "" } { print }' many.txt) &&
+     grep -q '^vandrel-payload: many-bad.hex:35008: the sealed text is not hex' err.txt &&
+     grep -q '^vandrel-payload: 8 of 40008 lines failed$' err.txt; then pass
+  else fail "open --lines --jobs $jobs, 40,008 lines" "status $status, or output or reports differ"; fi
+  cat many-bad.hex | "${tool[@]}" open --lines --jobs "$jobs" --key-file key.txt | cmp -s - out.bin ||
+    fail "open --lines --jobs $jobs from a pipe" "differs from the file's"
+done
+
+# Memory stays bounded: a capture of 64 MB is opened in far less than that.
+if [[ -x /usr/bin/time && ${#tool[@]} == 1 ]]; then
+  awk 'length < 1000' many-1.hex > short.hex
+  for i in $(seq 16); do cat short.hex; done > big.hex
+  /usr/bin/time -f '%M' -o rss.txt "${tool[@]}" open --lines --jobs 4 --key-file key.txt big.hex > /dev/null 2> err.txt
+  status=$?
+  size=$(( $(wc -c < big.hex) / 1024 ))
+  if ((status == 0 && $(tail -n1 rss.txt) < size / 3)); then pass
+  else fail "open --lines: bounded memory" "status $status, $(tail -n1 rss.txt) KiB resident for $size KiB of input"; fi
+  rm -f big.hex
+else
+  echo "note: no /usr/bin/time (or an emulator): the memory bound of lines mode is not checked"
+fi
+
+# No progress line when standard error is not a terminal, however long the
+# work (the input trickles in for 1.5 s).
+{ head -n 100 many-1.hex; sleep 1.5; tail -n 100 many-1.hex; } |
+  "${tool[@]}" open --lines --key-file key.txt > out.bin 2> err.txt
+status=$?
+if ((status == 0)) && [[ ! -s err.txt ]] && (( $(wc -l < out.bin) == 200 )); then pass
+else fail "lines mode: no progress unless on a terminal" "status $status, stderr $(head -c 100 err.txt | od -An -c | head -2)"; fi
+
+# Usage errors and files that cannot be read, before anything is written.
+expect_error "--lines: --pretty refused"   2 '--pretty writes a text on several lines' capture.txt open --lines --pretty --key-file key.txt
+expect_error "--errors without --lines"    2 '--errors is for --lines' capture.txt open --errors=json --key-file key.txt
+expect_error "--jobs without --lines"      2 '--jobs is for --lines'   capture.txt open --jobs 2 --key-file key.txt
+expect_error "--errors=xml"                2 "--errors is json or empty, not 'xml'" capture.txt open --lines --errors=xml --key-file key.txt
+for jobs in 0 -1 x 1025 99999; do
+  expect_error "--jobs $jobs"              2 '--jobs needs a number from 1 to 1024' capture.txt open --lines --jobs "$jobs" --key-file key.txt
+done
+expect_error "--lines: key and text both stdin" 2 'and so is the text' capture.txt open --lines --key-file - capture.txt -
+expect_error "--lines: a missing file"     1 'cannot open input file no-such-file' /dev/null open --lines --key-file key.txt capture.txt no-such-file
+expect_error "--lines: a folder"           1 'cannot read input file .: Is a directory' /dev/null open --lines --key-file key.txt .
+expect_ok "--lines --jobs=2 --quiet"       "{\"a\":1}$nl" "$(input '%s\n' "$sealed_a1")" open --lines --jobs=2 --quiet --key-file key.txt
 
 echo "$passed passed, $failed failed"
 ((failed == 0))

@@ -94,6 +94,18 @@ size_t PaddingLength(const char* hex, size_t size, const std::string& key) {
   return pad;
 }
 
+// Refuses an opened text that would not stay one line of the output.
+ItemResult CheckOneLine(const char* text, size_t size) {
+  const void* line_feed = std::memchr(text, '\n', size);
+  const void* carriage_return = std::memchr(text, '\r', size);
+  if (line_feed == nullptr && carriage_return == nullptr) return {};
+  const bool feed_first = carriage_return == nullptr || (line_feed != nullptr && line_feed < carriage_return);
+  const char* at = static_cast<const char*>(feed_first ? line_feed : carriage_return);
+  return {kLinesFailed, std::string("the opened text holds a ") + (feed_first ? "line feed" : "carriage return") +
+                            " at byte " + std::to_string(at - text) +
+                            ", and --lines writes each result on one line; open this item on its own"};
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
@@ -117,21 +129,21 @@ ItemResult ItemCodec::Seal(char* text, size_t size, std::string* out) const {
   return {};
 }
 
-ItemResult ItemCodec::Open(char* item, size_t size, std::string* out) {
+ItemResult ItemCodec::Open(char* item, size_t size, bool one_line, std::string* out) {
   if (envelope_) {
     std::string hex;
     ItemResult result = EnvelopePayload(item, item + size, &hex);
     if (!result.ok()) return result;
-    return OpenHex(hex.c_str(), hex.size(), out);
+    return OpenHex(hex.c_str(), hex.size(), one_line, out);
   }
   size_t begin = 0;
   while (begin < size && IsBlank(item[begin])) ++begin;
   while (size > begin && IsBlank(item[size - 1])) --size;
   item[size] = '\0';
-  return OpenHex(item + begin, size - begin, out);
+  return OpenHex(item + begin, size - begin, one_line, out);
 }
 
-ItemResult ItemCodec::OpenHex(const char* hex, size_t size, std::string* out) const {
+ItemResult ItemCodec::OpenHex(const char* hex, size_t size, bool one_line, std::string* out) const {
   // Decrypt reads up to the first zero byte; one inside the text is as much
   // "not a hex digit" as any other.
   if (size == 0 || size % kBlockDigits != 0 || std::memchr(hex, '\0', size) != nullptr) {
@@ -157,7 +169,12 @@ ItemResult ItemCodec::OpenHex(const char* hex, size_t size, std::string* out) co
     const std::string reason = NotHexReason(hex, size);
     if (!reason.empty()) return NotHex(reason);
   }
-  out->append(plain.get(), size / 2 - pad);
+  const size_t length = size / 2 - pad;
+  if (one_line) {
+    ItemResult result = CheckOneLine(plain.get(), length);
+    if (!result.ok()) return result;
+  }
+  out->append(plain.get(), length);
   return {};
 }
 

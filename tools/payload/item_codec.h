@@ -1,4 +1,6 @@
-// Sealing and opening one item: a text, a sealed text or an envelope.
+// Sealing and opening one item: a text, a sealed text or an envelope. The
+// one-payload mode runs it once; lines mode once per line, one codec per
+// thread.
 #ifndef VANDREL_TOOLS_PAYLOAD_ITEM_CODEC_H
 #define VANDREL_TOOLS_PAYLOAD_ITEM_CODEC_H
 
@@ -32,11 +34,12 @@ class ItemCodec {
 
   // Opens item[0, size), a bare sealed text (blanks around it ignored) or an
   // envelope, and appends the opened bytes. item[size] must be writable.
-  ItemResult Open(char* item, size_t size, std::string* out);
+  // With `one_line`, an opened text that holds a line break is refused.
+  ItemResult Open(char* item, size_t size, bool one_line, std::string* out);
 
  private:
   // hex[size] is a zero byte.
-  ItemResult OpenHex(const char* hex, size_t size, std::string* out) const;
+  ItemResult OpenHex(const char* hex, size_t size, bool one_line, std::string* out) const;
   ItemResult EnvelopePayload(const char* begin, const char* end, std::string* hex);
 
   std::string key_;  // the 16 key bytes and, as AesUtils reads a key text, a zero byte

@@ -17,7 +17,8 @@ namespace {
 
 constexpr const char* kKeyEnv = "VANDREL_KEY";
 
-// True when the text comes from standard input.
+// True when the text (or, in lines mode, any input) comes from standard
+// input.
 bool TextFromStandardInput(const Options& options) {
   if (options.inputs.empty()) return true;
   for (const std::string& input : options.inputs) {

@@ -1,5 +1,6 @@
 // vandrel-payload: seals and opens sealed payload texts the way
-// libvandrel.so does, for backends and for people reading traffic.
+// libvandrel.so does, for backends and for people reading traffic: one
+// payload per run, or with --lines one per line of a capture.
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -9,8 +10,10 @@
 #include "help_text.h"
 #include "item_codec.h"
 #include "key_text.h"
+#include "lines_mode.h"
 #include "options.h"
 #include "pretty_json.h"
+#include "progress_line.h"
 #include "status.h"
 
 #ifndef VANDREL_VERSION
@@ -56,7 +59,7 @@ int Open(const Options& options) {
   const std::string key = LoadKey(options);
   std::string input = ReadAll(InputName(options), "sealed text");
   std::string plain;
-  const ItemResult result = ItemCodec(key, options.envelope).Open(&input[0], input.size(), &plain);
+  const ItemResult result = ItemCodec(key, options.envelope).Open(&input[0], input.size(), false, &plain);
   if (!result.ok()) {
     Fail(result.status, result.status == kBadPadding ? result.reason + " Nothing was written." : result.reason);
   }
@@ -66,6 +69,23 @@ int Open(const Options& options) {
     WriteOut(plain);
   }
   return kOk;
+}
+
+int Lines(const Options& options) {
+  const std::string key = LoadKey(options);
+  const InputFiles inputs(options.inputs);
+  LinesSettings settings;
+  settings.command = options.command;
+  settings.envelope = options.envelope;
+  settings.json_errors = options.json_errors;
+  settings.jobs = options.jobs > 0 ? options.jobs : CoreCount();
+  ProgressLine progress(!options.quiet && ProgressLine::CanShow(), inputs.total_bytes());
+  const LinesSummary summary = RunLines(settings, key, inputs, 1, progress);
+  progress.Finish();
+  if (summary.failed == 0) return kOk;
+  WriteErr(std::string(kProgram) + ": " + std::to_string(summary.failed) + " of " + std::to_string(summary.lines) +
+           " lines failed\n");
+  return kLinesFailed;
 }
 
 int Run(int argc, char** argv) {
@@ -80,9 +100,9 @@ int Run(int argc, char** argv) {
   }
   switch (options.command) {
     case Command::kSeal:
-      return Seal(options);
+      return options.lines ? Lines(options) : Seal(options);
     case Command::kOpen:
-      return Open(options);
+      return options.lines ? Lines(options) : Open(options);
     case Command::kNone:
       break;
   }

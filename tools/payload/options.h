@@ -14,10 +14,14 @@ struct Options {
   bool envelope = false;
   bool help = false;
   bool version = false;
+  bool lines = false;
   bool pretty = false;
+  bool quiet = false;
+  bool json_errors = false;  // --errors=json
+  unsigned jobs = 0;         // 0: one per core
   bool has_key_file = false;
   std::string key_file;
-  std::vector<std::string> inputs;  // none: standard input; at most one
+  std::vector<std::string> inputs;  // none: standard input
 };
 
 // Parses and checks the arguments; throws a usage Failure.

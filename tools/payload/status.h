@@ -17,6 +17,7 @@ enum Status : int {
   kBadPadding = 6,
   kBadEnvelope = 7,
   kZeroByte = 8,
+  kLinesFailed = 9,
 };
 
 // A failure with its exit status; main prints it and exits.
