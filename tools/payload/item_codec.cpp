@@ -61,15 +61,23 @@ std::string NotHexReason(const char* hex, size_t size) {
 
 ItemResult NotHex(const std::string& reason) { return {kNotHex, "the sealed text is not hex: " + reason}; }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // Decodes one block of hex digits; false when one is not a digit.
 bool DecodeBlock(const char* hex, uint8_t* out) {
+  int bad = 0;
   for (size_t i = 0; i < kBlockSize; ++i) {
-    char high = 0;
-    char low = 0;
-    if (!HexUtils::Hex2Char(hex[2 * i], &high) || !HexUtils::Hex2Char(hex[2 * i + 1], &low)) return false;
+    const int high = HexDigit(hex[2 * i]);
+    const int low = HexDigit(hex[2 * i + 1]);
+    bad |= high | low;
     out[i] = static_cast<uint8_t>(high << 4 | low);
   }
-  return true;
+  return bad >= 0;
 }
 
 // The length of the valid PKCS#7 padding that ends the sealed text (all hex,
@@ -94,15 +102,17 @@ size_t PaddingLength(const char* hex, size_t size, const std::string& key) {
   return pad;
 }
 
-// Refuses an opened text that would not stay one line of the output.
+// Refuses an opened text that would not stay one line of the output. The
+// first loop has no early exit, so that compilers make it vector code.
 ItemResult CheckOneLine(const char* text, size_t size) {
-  const void* line_feed = std::memchr(text, '\n', size);
-  const void* carriage_return = std::memchr(text, '\r', size);
-  if (line_feed == nullptr && carriage_return == nullptr) return {};
-  const bool feed_first = carriage_return == nullptr || (line_feed != nullptr && line_feed < carriage_return);
-  const char* at = static_cast<const char*>(feed_first ? line_feed : carriage_return);
-  return {kLinesFailed, std::string("the opened text holds a ") + (feed_first ? "line feed" : "carriage return") +
-                            " at byte " + std::to_string(at - text) +
+  unsigned found = 0;
+  for (size_t i = 0; i < size; ++i) found |= static_cast<unsigned>(text[i] == '\n') | (text[i] == '\r');
+  if (found == 0) return {};
+  size_t at = 0;
+  while (text[at] != '\n' && text[at] != '\r') ++at;
+  return {kLinesFailed, std::string("the opened text holds a ") +
+                            (text[at] == '\n' ? "line feed" : "carriage return") + " at byte " +
+                            std::to_string(at) +
                             ", and --lines writes each result on one line; open this item on its own"};
 }
 
@@ -129,24 +139,33 @@ ItemResult ItemCodec::Seal(char* text, size_t size, std::string* out) const {
   return {};
 }
 
-ItemResult ItemCodec::Open(char* item, size_t size, bool one_line, std::string* out) {
+ItemResult ItemCodec::Open(char* item, size_t size, std::string* out) {
+  return OpenItem(item, size, true, false, out);
+}
+
+ItemResult ItemCodec::OpenLine(char* line, size_t size, bool holds_zero, std::string* out) {
+  return OpenItem(line, size, holds_zero, true, out);
+}
+
+ItemResult ItemCodec::OpenItem(char* item, size_t size, bool may_hold_zero, bool one_line, std::string* out) {
   if (envelope_) {
     std::string hex;
     ItemResult result = EnvelopePayload(item, item + size, &hex);
     if (!result.ok()) return result;
-    return OpenHex(hex.c_str(), hex.size(), one_line, out);
+    return OpenHex(hex.c_str(), hex.size(), true, one_line, out);
   }
   size_t begin = 0;
   while (begin < size && IsBlank(item[begin])) ++begin;
   while (size > begin && IsBlank(item[size - 1])) --size;
   item[size] = '\0';
-  return OpenHex(item + begin, size - begin, one_line, out);
+  return OpenHex(item + begin, size - begin, may_hold_zero, one_line, out);
 }
 
-ItemResult ItemCodec::OpenHex(const char* hex, size_t size, bool one_line, std::string* out) const {
+ItemResult ItemCodec::OpenHex(const char* hex, size_t size, bool may_hold_zero, bool one_line,
+                              std::string* out) const {
   // Decrypt reads up to the first zero byte; one inside the text is as much
   // "not a hex digit" as any other.
-  if (size == 0 || size % kBlockDigits != 0 || std::memchr(hex, '\0', size) != nullptr) {
+  if (size == 0 || size % kBlockDigits != 0 || (may_hold_zero && std::memchr(hex, '\0', size) != nullptr)) {
     const std::string reason = NotHexReason(hex, size);
     if (!reason.empty()) return NotHex(reason);
     return {kNotWholeBlocks, "the sealed text is " + std::to_string(size / 2) +

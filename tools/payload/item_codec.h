@@ -34,12 +34,16 @@ class ItemCodec {
 
   // Opens item[0, size), a bare sealed text (blanks around it ignored) or an
   // envelope, and appends the opened bytes. item[size] must be writable.
-  // With `one_line`, an opened text that holds a line break is refused.
-  ItemResult Open(char* item, size_t size, bool one_line, std::string* out);
+  ItemResult Open(char* item, size_t size, std::string* out);
+  // Open for one line of lines mode: an opened text that holds a line break
+  // is refused. `holds_zero` says whether the line holds a zero byte (the
+  // caller's search for its end stops at one too, which spares a pass).
+  ItemResult OpenLine(char* line, size_t size, bool holds_zero, std::string* out);
 
  private:
-  // hex[size] is a zero byte.
-  ItemResult OpenHex(const char* hex, size_t size, bool one_line, std::string* out) const;
+  ItemResult OpenItem(char* item, size_t size, bool may_hold_zero, bool one_line, std::string* out);
+  // hex[size] is a zero byte; unless `may_hold_zero`, there is none before.
+  ItemResult OpenHex(const char* hex, size_t size, bool may_hold_zero, bool one_line, std::string* out) const;
   ItemResult EnvelopePayload(const char* begin, const char* end, std::string* hex);
 
   std::string key_;  // the 16 key bytes and, as AesUtils reads a key text, a zero byte

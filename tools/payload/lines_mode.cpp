@@ -76,13 +76,19 @@ class BatchWorker {
     char* const end = batch->input.lines.data() + batch->input.lines.size();
     uint64_t index = 0;
     while (line < end) {
-      char* const line_feed = static_cast<char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
+      // One scan finds the end of the line and any zero byte in it (the
+      // lines end with a line feed, so it stops in the batch).
+      char* line_feed = strchrnul(line, '\n');
+      const bool holds_zero = *line_feed == '\0';
+      if (holds_zero)
+        line_feed = static_cast<char*>(std::memchr(line_feed, '\n', static_cast<size_t>(end - line_feed)));
       size_t length = static_cast<size_t>(line_feed - line);
       if (length > 0 && line[length - 1] == '\r') --length;
       // An empty line (for open, one of blanks too) gives an empty line.
       const bool empty = open_ ? IsBlankLine(line, length) : length == 0;
       if (!empty) {
-        ItemResult result = open_ ? codec_.Open(line, length, true, &out) : codec_.Seal(line, length, &out);
+        ItemResult result =
+            open_ ? codec_.OpenLine(line, length, holds_zero, &out) : codec_.Seal(line, length, &out);
         if (result.status == kIoError) {
           batch->fatal = std::move(result.reason);
           return;

@@ -59,7 +59,7 @@ int Open(const Options& options) {
   const std::string key = LoadKey(options);
   std::string input = ReadAll(InputName(options), "sealed text");
   std::string plain;
-  const ItemResult result = ItemCodec(key, options.envelope).Open(&input[0], input.size(), false, &plain);
+  const ItemResult result = ItemCodec(key, options.envelope).Open(&input[0], input.size(), &plain);
   if (!result.ok()) {
     Fail(result.status, result.status == kBadPadding ? result.reason + " Nothing was written." : result.reason);
   }
