@@ -416,6 +416,10 @@ printf 'ab\0cd\n{"a":1}\n' > zero.txt
 expect_lines "seal --lines: a zero byte fails its line" 9 "$nl$sealed_a1$nl" zero.txt seal --lines --key-file key.txt
 expect_stderr "seal --lines: zero byte reported" '^vandrel-payload: line 1: the text holds a zero byte at byte 2' \
   '^vandrel-payload: 1 of 2 lines failed$'
+printf '9d56\0%s\n%s\n' "${sealed_a1:5}" "$sealed_a1" > zero.hex
+expect_lines "open --lines: a zero byte fails its line" 9 "$nl{\"a\":1}$nl" zero.hex open --lines --key-file key.txt
+expect_stderr "open --lines: zero byte reported" \
+  '^vandrel-payload: line 1: the sealed text is not hex: character 5 \(byte 0x00\) is not a hex digit'
 
 # Opening: each line that fails gives an empty line, its reason on stderr
 # with its line number, and the count at the end (status 9).
@@ -538,6 +542,30 @@ expect_error "--lines: key and text both stdin" 2 'and so is the text' capture.t
 expect_error "--lines: a missing file"     1 'cannot open input file no-such-file' /dev/null open --lines --key-file key.txt capture.txt no-such-file
 expect_error "--lines: a folder"           1 'cannot read input file .: Is a directory' /dev/null open --lines --key-file key.txt .
 expect_ok "--lines --jobs=2 --quiet"       "{\"a\":1}$nl" "$(input '%s\n' "$sealed_a1")" open --lines --jobs=2 --quiet --key-file key.txt
+
+# --- the worked example of docs/payload-format.md, taken from the page ---
+# doc_block NAME: the fenced block after "<!-- example: NAME -->".
+doc_block() {
+  awk -v marker="<!-- example: $1 -->" '
+    $0 == marker { armed = 1; next }
+    armed && /^```/ { if (inside) exit; inside = 1; next }
+    inside { print }
+  ' "$VANDREL_PAYLOAD_DOC"
+}
+if [[ -n ${VANDREL_PAYLOAD_DOC:-} ]]; then
+  doc_block capture.txt > capture.txt
+  doc_block stderr > doc-stderr.txt
+  doc_block opened.txt > doc-opened.txt
+  doc_block errors.json > doc-errors.json
+  "${tool[@]}" open --lines --envelope --key-file key.txt capture.txt > opened.txt 2> err.txt
+  status=$?
+  if ((status == 9)) && [[ -s capture.txt ]] && cmp -s opened.txt doc-opened.txt && cmp -s err.txt doc-stderr.txt; then pass
+  else fail "the page's example" "status $status; output or stderr differ from the page"; diff err.txt doc-stderr.txt; fi
+  "${tool[@]}" open --lines --envelope --errors=json --key-file key.txt capture.txt > opened.txt 2> /dev/null
+  cmp -s opened.txt doc-errors.json && pass || fail "the page's example, --errors=json" "differs from the page"
+else
+  echo "note: VANDREL_PAYLOAD_DOC is not set, so the example of docs/payload-format.md is not run"
+fi
 
 echo "$passed passed, $failed failed"
 ((failed == 0))
