@@ -508,8 +508,10 @@ for jobs in 1 2 8; do
     fail "open --lines --jobs $jobs from a pipe" "differs from the file's"
 done
 
-# Memory stays bounded: a capture of 64 MB is opened in far less than that.
-if [[ -x /usr/bin/time && ${#tool[@]} == 1 ]]; then
+# Memory stays bounded: a capture of 64 MB is opened in far less than that
+# (not measured through an emulator, nor in a sanitizer's build, whose
+# shadow memory is counted too).
+if [[ -x /usr/bin/time && ${#tool[@]} == 1 ]] && ! grep -q -a -e __asan_init -e __tsan_init "${tool[0]}"; then
   awk 'length < 1000' many-1.hex > short.hex
   for i in $(seq 16); do cat short.hex; done > big.hex
   /usr/bin/time -f '%M' -o rss.txt "${tool[@]}" open --lines --jobs 4 --key-file key.txt big.hex > /dev/null 2> err.txt
@@ -519,7 +521,7 @@ if [[ -x /usr/bin/time && ${#tool[@]} == 1 ]]; then
   else fail "open --lines: bounded memory" "status $status, $(tail -n1 rss.txt) KiB resident for $size KiB of input"; fi
   rm -f big.hex
 else
-  echo "note: no /usr/bin/time (or an emulator): the memory bound of lines mode is not checked"
+  echo "note: no /usr/bin/time, an emulator or a sanitizer's build: the memory bound of lines mode is not checked"
 fi
 
 # No progress line when standard error is not a terminal, however long the

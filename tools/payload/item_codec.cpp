@@ -75,7 +75,7 @@ bool DecodeBlock(const char* hex, uint8_t* out) {
     const int high = HexDigit(hex[2 * i]);
     const int low = HexDigit(hex[2 * i + 1]);
     bad |= high | low;
-    out[i] = static_cast<uint8_t>(high << 4 | low);
+    out[i] = static_cast<uint8_t>((high & 0xf) << 4 | (low & 0xf));  // junk when bad
   }
   return bad >= 0;
 }
