@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -15,6 +16,7 @@
 #include "file_io.h"
 #include "item_codec.h"
 #include "status.h"
+#include "utf8.h"
 
 namespace payload {
 namespace {
@@ -80,8 +82,9 @@ class BatchWorker {
       // lines end with a line feed, so it stops in the batch).
       char* line_feed = strchrnul(line, '\n');
       const bool holds_zero = *line_feed == '\0';
-      if (holds_zero)
+      if (holds_zero) {
         line_feed = static_cast<char*>(std::memchr(line_feed, '\n', static_cast<size_t>(end - line_feed)));
+      }
       size_t length = static_cast<size_t>(line_feed - line);
       if (length > 0 && line[length - 1] == '\r') --length;
       // An empty line (for open, one of blanks too) gives an empty line.
@@ -126,13 +129,7 @@ std::string JsonQuoted(const std::string& text) {
       out += static_cast<char>(c);
       ++i;
     } else {
-      size_t length = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
-      const unsigned low = c == 0xe0 ? 0xa0 : c == 0xf0 ? 0x90 : 0x80;
-      const unsigned high = c == 0xed ? 0x9f : c == 0xf4 ? 0x8f : 0xbf;
-      if (length > size - i || (length > 0 && (s[i + 1] < low || s[i + 1] > high))) length = 0;
-      for (size_t k = 2; k < length; ++k) {
-        if (s[i + k] < 0x80 || s[i + k] > 0xbf) length = 0;
-      }
+      const size_t length = Utf8SequenceLength(s + i, size - i);
       if (length == 0) {
         out += "\\ufffd";
         ++i;

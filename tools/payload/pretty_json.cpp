@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "utf8.h"
+
 namespace payload {
 namespace {
 
@@ -204,35 +206,6 @@ class Indenter {
     return true;
   }
 
-  // The length of the well-formed UTF-8 sequence at p_ (a byte from 0x80
-  // up), or 0.
-  size_t Utf8Length() const {
-    const auto* s = reinterpret_cast<const unsigned char*>(p_);
-    const size_t left = static_cast<size_t>(end_ - p_);
-    const unsigned lead = s[0];
-    size_t length = 0;
-    unsigned low = 0x80;
-    unsigned high = 0xbf;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-      length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-      length = 3;
-      if (lead == 0xe0) low = 0xa0;   // no overlong forms
-      if (lead == 0xed) high = 0x9f;  // no surrogates
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-      length = 4;
-      if (lead == 0xf0) low = 0x90;   // no overlong forms
-      if (lead == 0xf4) high = 0x8f;  // nothing above U+10FFFF
-    } else {
-      return 0;
-    }
-    if (left < length || s[1] < low || s[1] > high) return 0;
-    for (size_t i = 2; i < length; ++i) {
-      if (s[i] < 0x80 || s[i] > 0xbf) return 0;
-    }
-    return length;
-  }
-
   bool String() {
     out_ += '"';
     ++p_;
@@ -251,7 +224,8 @@ class Indenter {
         out_ += static_cast<char>(c);
         ++p_;
       } else {
-        const size_t length = Utf8Length();
+        const size_t length =
+            Utf8SequenceLength(reinterpret_cast<const unsigned char*>(p_), static_cast<size_t>(end_ - p_));
         if (length == 0) return false;
         out_.append(p_, length);
         p_ += length;
