@@ -61,23 +61,30 @@ std::string NotHexReason(const char* hex, size_t size) {
 
 ItemResult NotHex(const std::string& reason) { return {kNotHex, "the sealed text is not hex: " + reason}; }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// The value of each hex digit, and 0xff for every other byte.
+struct HexDigits {
+  uint8_t value[256];
+  constexpr HexDigits() : value() {
+    for (int c = 0; c < 256; ++c) {
+      value[c] = c >= '0' && c <= '9'   ? static_cast<uint8_t>(c - '0')
+                 : c >= 'a' && c <= 'f' ? static_cast<uint8_t>(c - 'a' + 10)
+                 : c >= 'A' && c <= 'F' ? static_cast<uint8_t>(c - 'A' + 10)
+                                        : uint8_t{0xff};
+    }
+  }
+};
+constexpr HexDigits kHexDigits;
 
 // Decodes one block of hex digits; false when one is not a digit.
 bool DecodeBlock(const char* hex, uint8_t* out) {
-  int bad = 0;
+  unsigned bad = 0;
   for (size_t i = 0; i < kBlockSize; ++i) {
-    const int high = HexDigit(hex[2 * i]);
-    const int low = HexDigit(hex[2 * i + 1]);
+    const unsigned high = kHexDigits.value[static_cast<unsigned char>(hex[2 * i])];
+    const unsigned low = kHexDigits.value[static_cast<unsigned char>(hex[2 * i + 1])];
     bad |= high | low;
-    out[i] = static_cast<uint8_t>((high & 0xf) << 4 | (low & 0xf));  // junk when bad
+    out[i] = static_cast<uint8_t>(high << 4 | (low & 0xf));
   }
-  return bad >= 0;
+  return bad < 16;
 }
 
 // The length of the valid PKCS#7 padding that ends the sealed text (all hex,
@@ -102,17 +109,15 @@ size_t PaddingLength(const char* hex, size_t size, const std::string& key) {
   return pad;
 }
 
-// Refuses an opened text that would not stay one line of the output. The
-// first loop has no early exit, so that compilers make it vector code.
+// Refuses an opened text that would not stay one line of the output.
 ItemResult CheckOneLine(const char* text, size_t size) {
-  unsigned found = 0;
-  for (size_t i = 0; i < size; ++i) found |= static_cast<unsigned>(text[i] == '\n') | (text[i] == '\r');
-  if (found == 0) return {};
-  size_t at = 0;
-  while (text[at] != '\n' && text[at] != '\r') ++at;
-  return {kLinesFailed, std::string("the opened text holds a ") +
-                            (text[at] == '\n' ? "line feed" : "carriage return") + " at byte " +
-                            std::to_string(at) +
+  const void* line_feed = std::memchr(text, '\n', size);
+  const void* carriage_return = std::memchr(text, '\r', size);
+  if (line_feed == nullptr && carriage_return == nullptr) return {};
+  const bool feed_first = carriage_return == nullptr || (line_feed != nullptr && line_feed < carriage_return);
+  const char* at = static_cast<const char*>(feed_first ? line_feed : carriage_return);
+  return {kLinesFailed, std::string("the opened text holds a ") + (feed_first ? "line feed" : "carriage return") +
+                            " at byte " + std::to_string(at - text) +
                             ", and --lines writes each result on one line; open this item on its own"};
 }
 

@@ -15,8 +15,11 @@
 namespace payload {
 namespace {
 
-// Each read asks for at least this much.
+// Each read of a pipe asks for at least this much.
 constexpr size_t kMinRead = 64 * 1024;
+// The reads of a range's last line, after the range.
+constexpr size_t kFirstTailRead = 4 * 1024;
+constexpr size_t kMaxTailRead = 1024 * 1024;
 
 }  // namespace
 
@@ -194,11 +197,14 @@ void ReadRange(LineBatch* batch) {
     }
     batch->start = static_cast<size_t>(static_cast<const char*>(line_feed) - lines.data()) + 1;
   }
-  // The last line may end after the range, up to the file's size.
+  // The last line may end after the range, up to the file's size. Most of
+  // it is usually short: read a little, then twice as much each time.
+  size_t chunk = kFirstTailRead;
   while (!lines.empty() && lines.data()[lines.size() - 1] != '\n' && end < input.size) {
     const size_t before = lines.size();
     const size_t got =
-        ReadAt(input, end, static_cast<size_t>(std::min<uint64_t>(kMinRead, input.size - end)), &lines);
+        ReadAt(input, end, static_cast<size_t>(std::min<uint64_t>(chunk, input.size - end)), &lines);
+    chunk = std::min(2 * chunk, kMaxTailRead);
     if (got == 0) break;
     end += got;
     const void* line_feed = std::memchr(lines.data() + before, '\n', got);

@@ -208,12 +208,13 @@ class BatchWriter {
 // workers read the ranges of a regular file), `jobs` threads read, open or
 // seal them, one thread writes them; batches wait for their turn to be
 // written, so the output keeps the input's order, and at most a few per
-// thread are in flight. A thread is woken only when it waits for what just
+// thread are in flight (enough that one slow thread does not stall the
+// others at once). A thread is woken only when it waits for what just
 // happened: on a virtual machine a wake-up costs as much as a few items.
 class Pipeline {
  public:
   Pipeline(const LinesSettings& settings, const std::string& key, BatchWriter& writer)
-      : settings_(settings), key_(key), writer_(writer), max_batches_(2 * settings.jobs + 2) {}
+      : settings_(settings), key_(key), writer_(writer), max_batches_(4 * settings.jobs) {}
 
   void Run(LineReader& reader) {
     std::vector<std::thread> threads;

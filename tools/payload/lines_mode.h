@@ -20,7 +20,7 @@ struct LinesSettings {
   unsigned jobs = 1;
   // About how much input one batch holds; a few batches per thread are in
   // flight at once, which bounds the memory whatever the input's size.
-  size_t batch_bytes = 128 * 1024;
+  size_t batch_bytes = 256 * 1024;
 };
 
 struct LinesSummary {
