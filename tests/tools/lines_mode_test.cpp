@@ -99,14 +99,10 @@ class TricklePipe {
 std::string RunOnPath(const LinesSettings& settings, const std::string& path, LinesSummary* summary) {
   const int out = memfd_create("lines-out", 0);
   const InputFiles inputs({path});
-  ProgressLine progress(false, 0);
-  // The failed lines' reports would go to the test's standard error.
-  const int err = dup(STDERR_FILENO);
+  // The failed lines' reports go nowhere: the output has them too.
   const int null = open("/dev/null", O_WRONLY);
-  dup2(null, STDERR_FILENO);
+  ProgressLine progress(false, 0, null);
   *summary = RunLines(settings, kKey, inputs, out, progress);
-  dup2(err, STDERR_FILENO);
-  close(err);
   close(null);
   std::string output(static_cast<size_t>(lseek(out, 0, SEEK_END)), '\0');
   EXPECT_EQ(pread(out, &output[0], output.size(), 0), static_cast<ssize_t>(output.size()));

@@ -59,11 +59,11 @@ void WriteOut(int fd, const char* data, size_t size) {
   }
 }
 
-void WriteErr(const std::string& text) {
+void WriteErr(const std::string& text, int fd) {
   const char* data = text.data();
   size_t size = text.size();
   while (size > 0) {
-    const ssize_t n = write(STDERR_FILENO, data, size);
+    const ssize_t n = write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     data += n;

@@ -16,9 +16,9 @@ std::string ReadAll(const std::string& path, const char* what);
 void WriteOut(int fd, const char* data, size_t size);
 inline void WriteOut(const std::string& text) { WriteOut(1, text.data(), text.size()); }
 
-// Writes to standard error; a failure to do so is ignored (there is nowhere
-// left to report it).
-void WriteErr(const std::string& text);
+// Writes to standard error (or another descriptor for messages); a failure
+// to do so is ignored (there is nowhere left to report it).
+void WriteErr(const std::string& text, int fd = 2);
 
 // "-", /dev/stdin, /dev/fd/0 or /proc/self/fd/0.
 bool IsStandardInputName(const std::string& path);

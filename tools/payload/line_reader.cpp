@@ -131,7 +131,7 @@ bool LineReader::NextFromStream(const InputFile& input, LineBatch* batch) {
       batch->file = file_;
       batch->consumed = lines.size();
       if (lines.data()[lines.size() - 1] != '\n') lines.Append("\n", 1);
-      lines.Reserve(1);
+      lines.Terminate();
       return true;
     }
     lines.Resize(lines.size() + static_cast<size_t>(got));
@@ -142,7 +142,7 @@ bool LineReader::NextFromStream(const InputFile& input, LineBatch* batch) {
   const size_t whole = static_cast<size_t>(last_end - lines.data()) + 1;
   rest_.Append(lines.data() + whole, lines.size() - whole);
   lines.Resize(whole);
-  lines.Reserve(1);
+  lines.Terminate();
   batch->file = file_;
   batch->consumed = whole;
   return true;
@@ -213,7 +213,7 @@ void ReadRange(LineBatch* batch) {
     }
   }
   if (lines.size() > batch->start && lines.data()[lines.size() - 1] != '\n') lines.Append("\n", 1);
-  lines.Reserve(1);
+  lines.Terminate();
 }
 
 }  // namespace payload

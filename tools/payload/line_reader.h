@@ -33,6 +33,9 @@ class ByteBuffer {
   char* Reserve(size_t extra);
   void Resize(size_t size) { size_ = size; }  // within what Reserve made room for
   void Append(const char* bytes, size_t count);
+  // Writes a zero byte after the content, not counted in size(): the
+  // content can then be read as a C string.
+  void Terminate() { *Reserve(1) = '\0'; }
 
  private:
   char* data_ = nullptr;
@@ -69,8 +72,8 @@ class InputFiles {
 };
 
 // Whole lines of one input file, each ending in a line feed (one is added
-// after a last line that has none), with one byte of room after them: they
-// are lines[start, lines.size()).
+// after a last line that has none), followed by a zero byte: they are
+// lines[start, lines.size()).
 //
 // A batch of a regular file is first only a range of it: ReadRange then
 // reads the lines that start in the range (the last may end after it), so

@@ -79,7 +79,7 @@ class BatchWorker {
     uint64_t index = 0;
     while (line < end) {
       // One scan finds the end of the line and any zero byte in it (the
-      // lines end with a line feed, so it stops in the batch).
+      // batch ends with a zero byte, after its last line feed).
       char* line_feed = strchrnul(line, '\n');
       const bool holds_zero = *line_feed == '\0';
       if (holds_zero) {

@@ -48,8 +48,8 @@ size_t Columns() {
 
 }  // namespace
 
-ProgressLine::ProgressLine(bool shown, uint64_t total_bytes)
-    : shown_(shown), total_bytes_(total_bytes), start_(Clock::now()) {
+ProgressLine::ProgressLine(bool shown, uint64_t total_bytes, int fd)
+    : shown_(shown), total_bytes_(total_bytes), fd_(fd), start_(Clock::now()) {
   if (shown_) thread_ = std::thread(&ProgressLine::Run, this);
 }
 
@@ -74,7 +74,7 @@ void ProgressLine::Add(uint64_t lines, uint64_t failed, uint64_t bytes) {
 void ProgressLine::Message(const std::string& text) {
   const std::lock_guard<std::mutex> hold(mutex_);
   ClearLocked();
-  WriteErr(text);
+  WriteErr(text, fd_);
 }
 
 void ProgressLine::Finish() {
@@ -115,7 +115,7 @@ void ProgressLine::Run() {
     // One row: a line that wraps would not be cleared by a carriage return.
     const size_t columns = Columns();
     if (text.size() >= columns) text.resize(columns > 1 ? columns - 1 : 0);
-    WriteErr("\r" + text + "\033[K");
+    WriteErr("\r" + text + "\033[K", fd_);
     drawn_ = true;
     next = Clock::now() + kInterval;
   }
@@ -123,7 +123,7 @@ void ProgressLine::Run() {
 
 void ProgressLine::ClearLocked() {
   if (!drawn_) return;
-  WriteErr(kClear);
+  WriteErr(kClear, fd_);
   drawn_ = false;
 }
 

@@ -17,8 +17,8 @@ namespace payload {
 class ProgressLine {
  public:
   // Draws nothing unless `shown`; `total_bytes` is 0 when the input's size
-  // is not known (a pipe).
-  ProgressLine(bool shown, uint64_t total_bytes);
+  // is not known (a pipe). Messages and the line go to `fd`.
+  ProgressLine(bool shown, uint64_t total_bytes, int fd = 2);
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
   ~ProgressLine();  // Finish()
@@ -44,6 +44,7 @@ class ProgressLine {
 
   const bool shown_;
   const uint64_t total_bytes_;
+  const int fd_;
   const std::chrono::steady_clock::time_point start_;
   std::atomic<uint64_t> lines_{0};
   std::atomic<uint64_t> failed_{0};
