@@ -204,158 +204,129 @@ class BatchWriter {
   LinesSummary summary_;
 };
 
-// The caller's thread hands out batches (it reads those of a pipe, the
-// workers read the ranges of a regular file), `jobs` threads read, open or
-// seal them, one thread writes them; batches wait for their turn to be
-// written, so the output keeps the input's order, and at most a few per
-// thread are in flight (enough that one slow thread does not stall the
-// others at once). A thread is woken only when it waits for what just
-// happened: on a virtual machine a wake-up costs as much as a few items.
+// `jobs` threads, each of which takes the next batch (the reader of a pipe
+// reads it then, one thread at a time; a regular file's threads read their
+// own ranges), opens or seals it, and marks it done. The thread that marks
+// the first unwritten batch done writes it and every batch done after it,
+// so the output keeps the input's order with no thread of its own; at most
+// a few batches per thread are in flight, which bounds the memory. A thread
+// waits only when that many are in flight: on a virtual machine a wake-up
+// costs as much as a few items.
 class Pipeline {
  public:
-  Pipeline(const LinesSettings& settings, const std::string& key, BatchWriter& writer)
-      : settings_(settings), key_(key), writer_(writer), max_batches_(4 * settings.jobs) {}
+  Pipeline(const LinesSettings& settings, const std::string& key, LineReader& reader, BatchWriter& writer)
+      : settings_(settings), key_(key), reader_(reader), writer_(writer), max_batches_(4 * settings.jobs) {}
 
-  void Run(LineReader& reader) {
+  void Run() {
     std::vector<std::thread> threads;
     try {
       for (unsigned i = 0; i < settings_.jobs; ++i) threads.emplace_back(&Pipeline::Work, this);
-      threads.emplace_back(&Pipeline::WriteInOrder, this);
-      Read(reader);
     } catch (...) {
       Stop(std::current_exception());
     }
-    {
-      const std::lock_guard<std::mutex> hold(mutex_);
-      input_done_ = true;
-    }
-    work_ready_.notify_all();
-    batch_done_.notify_all();
     for (std::thread& thread : threads) thread.join();
     if (failure_) std::rethrow_exception(failure_);
   }
 
  private:
-  void Read(LineReader& reader) {
-    for (;;) {
-      Batch* batch = nullptr;
-      {
-        std::unique_lock<std::mutex> hold(mutex_);
-        reader_waits_ = true;
-        slot_free_.wait(hold, [this] { return stopped_ || !spare_.empty() || batches_.size() < max_batches_; });
-        reader_waits_ = false;
-        if (stopped_) return;
-        if (spare_.empty()) {
-          batches_.push_back(std::make_unique<Batch>());
-          spare_.push_back(batches_.back().get());
-        }
-        batch = spare_.back();
-        spare_.pop_back();
-      }
-      if (!reader.Next(&batch->input)) {
-        const std::lock_guard<std::mutex> hold(mutex_);
-        spare_.push_back(batch);
-        return;
-      }
-      bool wake = false;
-      {
-        const std::lock_guard<std::mutex> hold(mutex_);
-        batch->done = false;
-        todo_.push_back(batch);
-        in_order_.push_back(batch);
-        wake = idle_workers_ > 0;
-      }
-      if (wake) work_ready_.notify_one();
-    }
-  }
-
   void Work() {
     try {
       BatchWorker worker(settings_, key_);
-      for (;;) {
-        Batch* batch = nullptr;
-        {
-          std::unique_lock<std::mutex> hold(mutex_);
-          ++idle_workers_;
-          work_ready_.wait(hold, [this] { return stopped_ || !todo_.empty() || input_done_; });
-          --idle_workers_;
-          if (stopped_ || todo_.empty()) return;
-          batch = todo_.front();
-          todo_.pop_front();
-        }
+      while (Batch* batch = Take()) {
         worker.Process(batch);
-        bool wake = false;
-        {
-          const std::lock_guard<std::mutex> hold(mutex_);
-          batch->done = true;
-          wake = writer_waits_ && in_order_.front() == batch;  // the writer waits for the first only
-        }
-        if (wake) batch_done_.notify_one();
+        Finish(batch);
       }
     } catch (...) {
       Stop(std::current_exception());
     }
   }
 
-  void WriteInOrder() {
-    try {
-      for (;;) {
-        Batch* batch = nullptr;
-        {
-          std::unique_lock<std::mutex> hold(mutex_);
-          writer_waits_ = true;
-          batch_done_.wait(hold, [this] {
-            return stopped_ || (!in_order_.empty() && in_order_.front()->done) ||
-                   (input_done_ && in_order_.empty());
-          });
-          writer_waits_ = false;
-          if (stopped_ || in_order_.empty()) return;
-          batch = in_order_.front();
-          in_order_.pop_front();
-        }
-        writer_.Write(*batch);
-        batch->Trim(settings_.batch_bytes);
-        bool wake = false;
-        {
-          const std::lock_guard<std::mutex> hold(mutex_);
-          spare_.push_back(batch);
-          wake = reader_waits_;
-        }
-        if (wake) slot_free_.notify_one();
-      }
-    } catch (...) {
-      Stop(std::current_exception());
-    }
-  }
-
-  // The first failure ends the run; every thread sees it at its next wait.
-  void Stop(std::exception_ptr failure) {
+  // The next batch, in the input's order, or null at the end of the input
+  // or of the run.
+  Batch* Take() {
+    Batch* batch = nullptr;
     {
-      const std::lock_guard<std::mutex> hold(mutex_);
-      if (!failure_) failure_ = failure;
-      stopped_ = true;
+      std::unique_lock<std::mutex> hold(mutex_);
+      ++waiting_;
+      slot_free_.wait(
+          hold, [this] { return stopped_ || input_done_ || !spare_.empty() || batches_.size() < max_batches_; });
+      --waiting_;
+      if (stopped_ || input_done_) return nullptr;
+      if (spare_.empty()) {
+        batches_.push_back(std::make_unique<Batch>());
+        spare_.push_back(batches_.back().get());
+      }
+      batch = spare_.back();
+      spare_.pop_back();
     }
-    work_ready_.notify_all();
-    batch_done_.notify_all();
+    // One reader at a time, and a batch joins the order as it is read. The
+    // state's lock is not held meanwhile: a pipe's read may wait for its
+    // writer, and the batches done before must still be written.
+    const std::lock_guard<std::mutex> reading(read_mutex_);
+    const bool more = !input_done_seen_ && reader_.Next(&batch->input);
+    const std::lock_guard<std::mutex> hold(mutex_);
+    if (!more) {
+      input_done_seen_ = true;
+      input_done_ = true;
+      spare_.push_back(batch);
+      slot_free_.notify_all();  // the threads that wait for a batch are done too
+      return nullptr;
+    }
+    batch->done = false;
+    in_order_.push_back(batch);
+    return batch;
+  }
+
+  // Marks the batch done, and writes the done batches at the head of the
+  // order unless another thread does already.
+  void Finish(Batch* batch) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    batch->done = true;
+    if (writing_ || stopped_) return;
+    writing_ = true;
+    while (!stopped_ && !in_order_.empty() && in_order_.front()->done) {
+      Batch* first = in_order_.front();
+      in_order_.pop_front();
+      hold.unlock();
+      try {
+        writer_.Write(*first);
+        first->Trim(settings_.batch_bytes);
+      } catch (...) {
+        hold.lock();
+        writing_ = false;
+        hold.unlock();
+        throw;
+      }
+      hold.lock();
+      spare_.push_back(first);
+      if (waiting_ > 0) slot_free_.notify_one();
+    }
+    writing_ = false;
+  }
+
+  // The first failure ends the run; every thread sees it at its next step.
+  void Stop(std::exception_ptr failure) {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    if (!failure_) failure_ = failure;
+    stopped_ = true;
     slot_free_.notify_all();
   }
 
   const LinesSettings& settings_;
   const std::string& key_;
+  LineReader& reader_;
   BatchWriter& writer_;
   const size_t max_batches_;
 
-  std::mutex mutex_;
-  std::condition_variable work_ready_;  // todo_ has a batch, or the run ends
-  std::condition_variable batch_done_;  // the first of in_order_ is done, or the run ends
-  std::condition_variable slot_free_;   // a batch is spare again, or the run stops
+  std::mutex read_mutex_;              // the reader, and input_done_seen_
+  bool input_done_seen_ = false;       // the reader gave its last batch
+  std::mutex mutex_;                   // all below
+  std::condition_variable slot_free_;  // a batch is spare again, or the run ends
   std::vector<std::unique_ptr<Batch>> batches_;
   std::vector<Batch*> spare_;
-  std::deque<Batch*> todo_;      // read, not yet taken by a worker
   std::deque<Batch*> in_order_;  // read, not yet written, in input order
-  unsigned idle_workers_ = 0;    // waiting on work_ready_
-  bool writer_waits_ = false;    // on batch_done_
-  bool reader_waits_ = false;    // on slot_free_
+  unsigned waiting_ = 0;         // threads waiting on slot_free_
+  bool writing_ = false;         // a thread is writing the head of in_order_
   bool input_done_ = false;
   bool stopped_ = false;
   std::exception_ptr failure_;
@@ -378,7 +349,7 @@ LinesSummary RunLines(const LinesSettings& settings, const std::string& key, con
         batch.Trim(settings.batch_bytes);
       }
     } else {
-      Pipeline(settings, key, writer).Run(reader);
+      Pipeline(settings, key, reader, writer).Run();
     }
     return writer.summary();
   } catch (const std::bad_alloc&) {
