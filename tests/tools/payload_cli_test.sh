@@ -524,6 +524,21 @@ else
   echo "note: no /usr/bin/time, an emulator or a sanitizer's build: the memory bound of lines mode is not checked"
 fi
 
+# A live capture's lines come out as they arrive: the first result is there
+# before the second line is sent, on one thread and on several.
+for jobs in 1 3; do
+  coproc live { "${tool[@]}" open --lines --jobs "$jobs" --key-file key.txt 2> err.txt; }
+  printf '%s\n' "$sealed_a1" >&"${live[1]}"
+  if read -r -t 20 first <&"${live[0]}" && [[ $first == '{"a":1}' ]]; then pass
+  else fail "open --lines --jobs $jobs, a live capture" "no first line within 20 s"; fi
+  printf '%s\n' "$sealed_empty" >&"${live[1]}"
+  eval "exec ${live[1]}>&-"
+  read -r -t 20 second <&"${live[0]}"
+  wait "$live_PID"
+  status=$?
+  ((status == 0)) && [[ -z $second ]] || fail "open --lines --jobs $jobs, a live capture's end" "status $status"
+done
+
 # No progress line when standard error is not a terminal, however long the
 # work (the input trickles in for 1.5 s).
 { head -n 100 many-1.hex; sleep 1.5; tail -n 100 many-1.hex; } |
