@@ -58,20 +58,21 @@ prints the opened text byte for byte, adding nothing.
 Lines mode:
   A line ends at a line feed, and a carriage return that ends a line
   belongs to its line break (CR LF); the last line needs no line feed.
-  Output lines end with a line feed and come in input order. An empty line (for open,
-  also a line of blanks) gives an empty line. So a text that holds a line
-  feed, ends with a carriage return or is empty cannot be sealed this way,
-  and open refuses a line whose opened text holds a line feed or carriage
-  return, which would not stay one line: seal or open such items one by
-  one. A line that fails gives an empty output line (or the object of
-  --errors=json) and a reason on standard error, "FILE:LINE: reason" (for
-  standard input "line LINE: reason"); the run goes on, and ends with
-  status 9 and the number of failed lines. When standard error is a
-  terminal and the work takes more than a second, it shows a progress line
-  (lines done and failed, the rate, and for files the share done and the
-  time left), cleared at the end; --quiet turns it off. Memory stays
-  bounded whatever the size of the input; a single line has no length
-  limit. A regular file is read up to the size it has at the start.
+  Output lines end with a line feed and come in input order. An empty line
+  (for open, also a line of blanks) gives an empty line. So a text that
+  holds a line feed, ends with a carriage return or is empty cannot be
+  sealed this way, and open refuses a line whose opened text holds a line
+  feed or carriage return, which would not stay one line: seal or open
+  such items one by one. A line that fails gives an empty output line (or
+  the object of --errors=json) and a reason on standard error, "FILE:LINE:
+  reason" (for standard input "line LINE: reason"); the run goes on, and
+  ends with status 9 and the number of failed lines. When standard error is
+  a terminal (other than the one that shows the output) and the work takes
+  more than a second, it shows a progress line (lines done and failed, the
+  rate, and for files the share done and the time left), cleared at the
+  end; --quiet turns it off. Memory stays bounded whatever the size of the
+  input; a single line has no length limit. A regular file is read up to
+  the size it has at the start.
 
 Exit status:
   0  done
