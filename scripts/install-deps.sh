@@ -16,7 +16,7 @@ test_packages=(
   googletest libgtest-dev junit5 libssl-dev openssl xxd
   valgrind clang libclang-rt-14-dev
   libbenchmark-dev libandroid-json-java
-  python3 python3-cryptography
+  python3 python3-cryptography tmux
 )
 cross_packages=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user libjsoncpp-dev:arm64 libgtest-dev:arm64 libssl-dev:arm64)
 

@@ -1,0 +1,242 @@
+// The lines engine of vandrel-payload against a line splitter of its own
+// and the library's AesUtils, with batches down to one byte, so that every
+// line crosses range and batch boundaries, on one and on several threads,
+// from a regular file and from a pipe that gives a few bytes at a time.
+#include "lines_mode.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "crypto/aes_utils.h"
+#include "line_reader.h"
+#include "progress_line.h"
+#include "row_name.h"
+
+namespace payload {
+namespace {
+
+const std::string kKey = "0123456789abcdef";
+
+// The lines of a text: split at LF, one CR before it dropped, no empty line
+// after a final LF.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string Sealed(const std::string& text) {
+  char* sealed = AesUtils::Encrypt(text.c_str(), reinterpret_cast<const unsigned char*>(kKey.c_str()));
+  std::string out = sealed;
+  std::free(sealed);
+  return out;
+}
+
+// A file that holds `content` and goes away with the test.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& content) {
+    char name[] = "/tmp/lines_mode_test.XXXXXX";
+    const int fd = mkstemp(name);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    close(fd);
+    path_ = name;
+  }
+  ~TempFile() { unlink(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A pipe whose other end a thread fills with the content, a few bytes at a
+// time; the engine opens it as /dev/fd/N.
+class TricklePipe {
+ public:
+  explicit TricklePipe(const std::string& content) {
+    EXPECT_EQ(pipe(fds_), 0);
+    writer_ = std::thread([this, content] {
+      std::mt19937 random(7);
+      for (size_t at = 0; at < content.size();) {
+        const size_t count = std::min<size_t>(1 + random() % 300, content.size() - at);
+        if (write(fds_[1], content.data() + at, count) != static_cast<ssize_t>(count)) break;
+        at += count;
+      }
+      close(fds_[1]);
+    });
+  }
+  ~TricklePipe() {
+    writer_.join();
+    close(fds_[0]);
+  }
+  std::string path() const { return "/dev/fd/" + std::to_string(fds_[0]); }
+
+ private:
+  int fds_[2] = {-1, -1};
+  std::thread writer_;
+};
+
+// The engine's output for the input at `path`.
+std::string RunOnPath(const LinesSettings& settings, const std::string& path, LinesSummary* summary) {
+  const int out = memfd_create("lines-out", 0);
+  const InputFiles inputs({path});
+  // The failed lines' reports go nowhere: the output has them too.
+  const int null = open("/dev/null", O_WRONLY);
+  ProgressLine progress(false, 0, null);
+  *summary = RunLines(settings, kKey, inputs, out, progress);
+  close(null);
+  std::string output(static_cast<size_t>(lseek(out, 0, SEEK_END)), '\0');
+  EXPECT_EQ(pread(out, &output[0], output.size(), 0), static_cast<ssize_t>(output.size()));
+  close(out);
+  return output;
+}
+
+struct Input {
+  const char* name;
+  std::string text;
+};
+
+std::string MixedLines() {
+  std::mt19937 random(42);
+  std::string text;
+  for (int i = 0; i < 120; ++i) {
+    const size_t length = random() % 5 == 0 ? 0 : random() % 200;
+    for (size_t k = 0; k < length; ++k) text += static_cast<char>('!' + random() % 90);
+    text += random() % 7 == 0 ? "\r\n" : "\n";
+  }
+  return text + "no final line feed";
+}
+
+// Many short numbered lines: many full batches in flight at once.
+std::string ManyLines() {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "{\"n\":" + std::to_string(i) + "}\n";
+  return text;
+}
+
+const Input kInputs[] = {
+    {"empty", ""},
+    {"one_line_feed", "\n"},
+    {"line_feeds", "\n\n\n"},
+    {"no_final_line_feed", "a"},
+    {"one_line", "a\n"},
+    {"crlf", "a\r\nb\r\n"},
+    {"cr_at_the_end", "a\r"},
+    {"cr_inside", "x\ry\n\r\r\n"},
+    {"a_long_line", std::string(5000, 'L') + "\nshort\n"},
+    {"mixed", MixedLines()},
+    {"many_lines", ManyLines()},
+};
+
+struct Case {
+  std::string name;
+  Input input;
+  unsigned jobs;
+  size_t batch_bytes;
+  bool pipe;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  for (const Input& input : kInputs) {
+    for (const unsigned jobs : {1u, 3u, 8u}) {
+      for (const size_t batch_bytes : {size_t{1}, size_t{13}, size_t{256}, size_t{4096}}) {
+        // Batches this small read each byte twice or so: for short inputs.
+        if (batch_bytes < 256 && input.text.size() > 20000) continue;
+        for (const bool pipe : {false, true}) {
+          const std::string name = std::string(input.name) + "_jobs" + std::to_string(jobs) + "_batch" +
+                                   std::to_string(batch_bytes) + (pipe ? "_pipe" : "_file");
+          cases.push_back({name, input, jobs, batch_bytes, pipe});
+        }
+      }
+    }
+  }
+  return cases;
+}
+
+class LinesModeTest : public testing::TestWithParam<Case> {
+ protected:
+  std::string RunOn(const LinesSettings& settings, const std::string& text, LinesSummary* summary) {
+    if (GetParam().pipe) {
+      TricklePipe pipe(text);
+      return RunOnPath(settings, pipe.path(), summary);
+    }
+    TempFile file(text);
+    return RunOnPath(settings, file.path(), summary);
+  }
+
+  LinesSettings Settings(Command command) const {
+    LinesSettings settings;
+    settings.command = command;
+    settings.jobs = GetParam().jobs;
+    settings.batch_bytes = GetParam().batch_bytes;
+    settings.json_errors = true;
+    return settings;
+  }
+};
+
+// Each line sealed as AesUtils seals it, an empty line left empty, in order.
+TEST_P(LinesModeTest, SealsEveryLineInOrder) {
+  const std::vector<std::string> lines = SplitLines(GetParam().input.text);
+  std::string expected;
+  for (const std::string& line : lines) expected += (line.empty() ? "" : Sealed(line)) + "\n";
+  LinesSummary summary;
+  EXPECT_EQ(RunOn(Settings(Command::kSeal), GetParam().input.text, &summary), expected);
+  EXPECT_EQ(summary.lines, lines.size());
+  EXPECT_EQ(summary.failed, 0u);
+}
+
+// Sealed lines open to the texts again; every fifth line is not hex, and a
+// text with a carriage return does not stay one line: each of those fails
+// with its own line number.
+TEST_P(LinesModeTest, OpensAndNumbersTheFailedLines) {
+  const std::vector<std::string> lines = SplitLines(GetParam().input.text);
+  std::string capture;
+  uint64_t failures = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const bool not_hex = i % 5 == 4;
+    capture += (not_hex ? "xy" : "") + (lines[i].empty() ? "" : Sealed(lines[i])) + (i % 3 == 0 ? "\r\n" : "\n");
+    if (not_hex || lines[i].find('\r') != std::string::npos) ++failures;
+  }
+  LinesSummary summary;
+  const std::vector<std::string> output = SplitLines(RunOn(Settings(Command::kOpen), capture, &summary));
+  ASSERT_EQ(output.size(), lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string where = ",\"line\":" + std::to_string(i + 1) + ",\"error\":\"";
+    if (i % 5 == 4) {
+      EXPECT_NE(output[i].find(where + "the sealed text is not hex"), std::string::npos) << output[i];
+    } else if (lines[i].find('\r') != std::string::npos) {
+      EXPECT_NE(output[i].find(where + "the opened text holds a carriage return"), std::string::npos) << output[i];
+    } else {
+      EXPECT_EQ(output[i], lines[i]) << "line " << i + 1;
+    }
+  }
+  EXPECT_EQ(summary.lines, lines.size());
+  EXPECT_EQ(summary.failed, failures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, LinesModeTest, testing::ValuesIn(Cases()), vandrel::test_support::RowName());
+
+}  // namespace
+}  // namespace payload
