@@ -98,9 +98,19 @@ for code in 0 1 2 3 4 5 6 7 8 9; do
   grep -Eq "^  $code  " out.bin || fail "help lists exit status $code" "missing"
 done
 grep -q 'head -c1' out.bin || fail "help: a closed standard output" "the exit table does not say"
+version_line='^vandrel-payload [0-9]+\.[0-9]+\.[0-9]+ \(libvandrel\.so [0-9]+\.[0-9]+\.[0-9]+, AES back end: (aesni|armv8|vperm|portable)\)$'
 run /dev/null --version
-if ((status == 0)) && grep -Eq '^vandrel-payload [0-9]+\.[0-9]+\.[0-9]+$' out.bin; then pass
-else fail "version" "wanted 'vandrel-payload X.Y.Z'"; fi
+if ((status == 0)) && grep -Eq "$version_line" out.bin && ! grep -q . err.txt; then pass
+else fail "version" "wanted 'vandrel-payload X.Y.Z (libvandrel.so X.Y.Z, AES back end: NAME)'"; fi
+VANDREL_AES_BACKEND=portable run /dev/null --version
+if ((status == 0)) && grep -q 'AES back end: portable)$' out.bin; then pass
+else fail "version, back end forced" "wanted the portable back end named"; fi
+# A back end this build lacks: said once on stderr, and the one taken named.
+VANDREL_AES_BACKEND=nonesuch run /dev/null --version
+chosen=$(sed -nE 's/.*AES back end: ([a-z0-9]+)\)$/\1/p' out.bin)
+if ((status == 0)) && [[ -n $chosen ]] && (($(wc -l < err.txt) == 1)) &&
+   grep -q "VANDREL_AES_BACKEND=nonesuch is not a back end of this build and CPU .*; using $chosen\$" err.txt; then pass
+else fail "version, unknown back end" "wanted one line on stderr naming the back end taken"; fi
 
 # --- sealing: known texts, every way of passing the key and the text ---
 expect_ok "seal from stdin, key file"            "$sealed_a1$nl"    a1.json seal --key-file key.txt

@@ -48,7 +48,8 @@ Options:
                  output keeps the input's order all the same
   -q, --quiet    --lines: show no progress line
   -h, --help     print this help
-  --version      print the version
+  --version      print the version, the library's and the AES back end this
+                 machine runs it with (aesni, armv8, vperm or portable)
 
 seal reads the text byte for byte (a final newline is part of it: use
 printf, not echo) and prints the sealed text and a newline. open ignores

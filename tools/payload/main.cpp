@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "crypto/aes.h"
 #include "file_io.h"
 #include "help_text.h"
 #include "item_codec.h"
@@ -15,10 +16,8 @@
 #include "pretty_json.h"
 #include "progress_line.h"
 #include "status.h"
+#include "vandrel_version.h"
 
-#ifndef VANDREL_VERSION
-#define VANDREL_VERSION "unknown"
-#endif
 
 namespace payload {
 namespace {
@@ -95,7 +94,11 @@ int Run(int argc, char** argv) {
     return kOk;
   }
   if (options.version) {
-    WriteOut(std::string(kProgram) + " " + VANDREL_VERSION + "\n");
+    // The tool's own version, the library's it runs with, and the AES back
+    // end this machine gives the library (a VANDREL_AES_BACKEND it lacks is
+    // said on standard error).
+    WriteOut(std::string(kProgram) + " " + VANDREL_VERSION + " (libvandrel.so " + vandrel_version() +
+             ", AES back end: " + AES_backend_name() + ")\n");
     return kOk;
   }
   switch (options.command) {
