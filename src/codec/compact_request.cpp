@@ -34,6 +34,7 @@ constexpr char kCommonHead[] = "\"common\":";
 // A member of an object still open.
 struct OpenMember {
   const char* key;  // its bytes as read: in the request, or in the key buffer
+  uint64_t key_head;  // its first eight bytes as a big-endian number, zeros after the end
   uint32_t key_size;
   uint32_t text_begin;  // its "key":value in the text
   uint32_t text_end;
@@ -113,20 +114,32 @@ struct Scratch {
 
 uint32_t Offset(size_t value) { return static_cast<uint32_t>(value); }
 
-bool KeyLess(const OpenMember& a, const OpenMember& b) {
-  const int order = std::memcmp(a.key, b.key, std::min(a.key_size, b.key_size));
-  return order != 0 ? order < 0 : a.key_size < b.key_size;
+uint64_t KeyHead(const char* key, size_t size) {
+  unsigned char bytes[8] = {};
+  const size_t count = std::min<size_t>(size, sizeof bytes);
+  for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(key[i]);
+  uint64_t head;
+  std::memcpy(&head, bytes, sizeof head);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  head = __builtin_bswap64(head);
+#endif
+  return head;
 }
 
-bool SameKey(const OpenMember& a, const OpenMember& b) {
-  return a.key_size == b.key_size && std::memcmp(a.key, b.key, a.key_size) == 0;
+// Byte order, a key before the longer keys it begins. Heads that differ
+// decide alone: where one key has ended its zeros stand below any byte of
+// the other, which it then begins.
+int CompareKeys(const OpenMember& a, const OpenMember& b) {
+  if (a.key_head != b.key_head) return a.key_head < b.key_head ? -1 : 1;
+  const int order = std::memcmp(a.key, b.key, std::min(a.key_size, b.key_size));
+  if (order != 0) return order;
+  return a.key_size < b.key_size ? -1 : a.key_size > b.key_size ? 1 : 0;
 }
 
 // Equal keys stay in the order they were read, so the last of a run wins.
 bool KeyThenPlace(const OpenMember& a, const OpenMember& b) {
-  if (KeyLess(a, b)) return true;
-  if (KeyLess(b, a)) return false;
-  return a.text_begin < b.text_begin;
+  const int order = CompareKeys(a, b);
+  return order != 0 ? order < 0 : a.text_begin < b.text_begin;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -156,7 +169,11 @@ class Road {
   enum class Head { kValue, kTooDeep, kNotCertain };
 
   const char* SkipSpace(const char* p) const {
-    while (p < end_ && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
+    // Compact text has none: one comparison says so.
+    while (p < end_ && static_cast<unsigned char>(*p) <= ' ' &&
+           (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
+      ++p;
+    }
     return p;
   }
   bool At(const char* p, char c) const { return p < end_ && *p == c; }
@@ -195,8 +212,18 @@ CompactRequest Road::WriteCommonOnly(std::string* out) const {
 // decodes to, so the rest of that string is decoded first and then written.
 const char* Road::ReadString(const char* p, bool* escaped) {
   TextBuffer& text = s_.text;
-  text.Put('"');
   ++p;
+  const char* plain_end = json_scan::ScanPlain(p, end_);
+  if (plain_end < end_ && *plain_end == '"') {  // most strings: plain from quote to quote
+    const size_t run = static_cast<size_t>(plain_end - p);
+    char* room = text.Room(run + 2);
+    room[0] = '"';
+    CopyBytes(room + 1, p, run);
+    room[run + 1] = '"';
+    text.Commit(room + run + 2);
+    return plain_end + 1;
+  }
+  text.Put('"');
   for (;;) {
     const char* stop = json_scan::ScanPlain(p, end_);
     text.Append(p, static_cast<size_t>(stop - p));
@@ -320,7 +347,7 @@ const char* Road::ReadScalar(const char* p) {
 Road::Head Road::ReadMemberHead(const char** at) {
   const char* p = *at;
   if (!At(p, '"')) return Head::kNotCertain;
-  OpenMember member{};
+  OpenMember& member = s_.open_members.emplace_back();
   member.text_begin = Offset(s_.text.size());
   member.first_object = Offset(s_.objects.size());
   bool escaped = false;
@@ -340,10 +367,10 @@ Road::Head Road::ReadMemberHead(const char** at) {
     member.key = keys.data() + start;
     member.key_size = Offset(keys.size() - start);
   }
+  member.key_head = KeyHead(member.key, member.key_size);
   p = SkipSpace(after);
   if (!At(p, ':')) return Head::kNotCertain;
   s_.text.Put(':');
-  s_.open_members.push_back(member);
   if (s_.containers.size() >= kMaxDepth) return Head::kTooDeep;
   *at = p + 1;
   return Head::kValue;
@@ -367,6 +394,7 @@ void Road::CloseObject() {
     OpenMember common{};
     common.key = kCommonKey;
     common.key_size = sizeof kCommonKey - 1;
+    common.key_head = KeyHead(common.key, common.key_size);
     common.text_begin = Offset(text.size());
     text.Append(kCommonHead, sizeof kCommonHead - 1);
     text.Append(common_.data(), common_.size());
@@ -378,14 +406,16 @@ void Road::CloseObject() {
   const auto last = open.end();
   bool ordered = true;
   for (auto it = first; ordered && it != last && it + 1 != last; ++it) {
-    ordered = KeyLess(*it, *(it + 1));
+    ordered = CompareKeys(*it, *(it + 1)) < 0;
   }
-  if (!ordered) std::sort(first, last, KeyThenPlace);
+  if (!ordered) {
+    std::sort(first, last, [](const OpenMember& a, const OpenMember& b) { return KeyThenPlace(a, b); });
+  }
 
   Object& object = s_.objects[closed.object];
   object.member_begin = Offset(s_.members.size());
   for (auto it = first; it != last; ++it) {
-    if (!ordered && it + 1 != last && SameKey(*it, *(it + 1))) continue;
+    if (!ordered && it + 1 != last && CompareKeys(*it, *(it + 1)) == 0) continue;
     s_.members.push_back(Member{it->text_begin, it->text_end, it->first_object, it->end_object});
   }
   object.member_end = Offset(s_.members.size());
@@ -498,7 +528,7 @@ void Road::Write(std::string* out) {
   out->resize(text.size() + 2 * s_.objects.size() + s_.members.size());
   char* o = &(*out)[0];
   const auto copy = [&](uint32_t from, uint32_t to) {
-    std::memcpy(o, text.data() + from, to - from);
+    CopyBytes(o, text.data() + from, to - from);
     o += to - from;
   };
 

@@ -106,7 +106,7 @@ const char* DecodeJsonString(const char* p, const char* end, TextBuffer* decoded
     size_t count = 0;
     p = DecodeJsonEscape(q, end, bytes, &count);
     if (p == nullptr) return nullptr;
-    decoded->Append(bytes, count);
+    for (size_t i = 0; i < count; ++i) decoded->Put(bytes[i]);
   }
 }
 

@@ -6,9 +6,46 @@
 #define VANDREL_CODEC_TEXT_BUFFER_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace vandrel {
+
+// memcpy without a call for the short copies JSON text is made of (keys,
+// numbers, small members): two overlapping moves of a fixed size.
+inline void CopyBytes(char* to, const char* from, size_t count) {
+  if (count > 32) {
+    std::memcpy(to, from, count);
+  } else if (count >= 16) {
+    char head[16];
+    char tail[16];
+    std::memcpy(head, from, 16);
+    std::memcpy(tail, from + count - 16, 16);
+    std::memcpy(to, head, 16);
+    std::memcpy(to + count - 16, tail, 16);
+  } else if (count >= 8) {
+    uint64_t head;
+    uint64_t tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + count - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + count - 8, &tail, 8);
+  } else if (count >= 4) {
+    uint32_t head;
+    uint32_t tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + count - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + count - 4, &tail, 4);
+  } else if (count > 0) {
+    const char first = from[0];
+    const char middle = from[count / 2];
+    const char last = from[count - 1];
+    to[0] = first;
+    to[count / 2] = middle;
+    to[count - 1] = last;
+  }
+}
 
 class TextBuffer {
  public:
@@ -31,8 +68,7 @@ class TextBuffer {
   void Commit(const char* end) { size_ = static_cast<size_t>(end - data_); }
 
   void Append(const char* bytes, size_t count) {
-    if (count == 0) return;  // `bytes` may then be null
-    std::memcpy(Room(count), bytes, count);
+    CopyBytes(Room(count), bytes, count);  // `bytes` may be null when count is 0
     size_ += count;
   }
   void Put(char c) {
