@@ -20,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(vandrel::CompactJson(value) == ToolKit::ToJsonString(value), "the value's text is jsoncpp's");
   if (value.isNull() || value.isObject()) {
-    value["common"]["os"] = 1;
+    Json::Value common;  // replaces a "common" of any type, as invokeJob does
+    common["os"] = 1;
+    value["common"] = common;
     FUZZ_CHECK(vandrel::CompactJson(value) == ToolKit::ToJsonString(value), "and with \"common\" set");
   }
   return 0;

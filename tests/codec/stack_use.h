@@ -11,6 +11,17 @@
 #include <cstring>
 #include <functional>
 
+// Under memcheck the stack of a thread that has ended is no longer
+// addressable; it is read here on purpose.
+#if defined(__has_include)
+#if __has_include(<valgrind/memcheck.h>)
+#include <valgrind/memcheck.h>
+#endif
+#endif
+#if !defined(VALGRIND_MAKE_MEM_DEFINED)
+#define VALGRIND_MAKE_MEM_DEFINED(address, size) ((void)(address), (void)(size))
+#endif
+
 namespace vandrel::test_support {
 
 inline size_t StackBytesUsed(const std::function<void()>& work, size_t size = size_t{4} << 20) {
@@ -31,6 +42,7 @@ inline size_t StackBytesUsed(const std::function<void()>& work, size_t size = si
   }
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attributes);
+  VALGRIND_MAKE_MEM_DEFINED(stack, size);
   // The stack grows down from its top.
   const auto* bytes = static_cast<const unsigned char*>(stack);
   size_t untouched = 0;
