@@ -1,6 +1,5 @@
 #include "codec/compact_request.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -9,138 +8,27 @@
 #include "codec/json_quote.h"
 #include "codec/json_scan.h"
 #include "codec/json_unescape.h"
+#include "codec/request_layout.h"
 #include "codec/text_buffer.h"
 
 namespace vandrel {
 namespace {
 
 constexpr size_t kMaxDepth = 1000;  // jsoncpp's stackLimit
-// Offsets into the scratch text are 32-bit: at most eight bytes are written
-// per byte read, plus "common".
+// Offsets into the text are 32-bit: at most eight bytes are written per
+// byte read, plus "common".
 constexpr size_t kMaxRequest = size_t{256} << 20;
 constexpr size_t kMaxCommon = size_t{64} << 20;
-// What a thread keeps of each part of its scratch between calls.
-constexpr size_t kKeptBytes = size_t{128} << 10;
 
 constexpr char kCommonKey[] = "common";
 constexpr char kCommonHead[] = "\"common\":";
 
-// The text is written in the order of the request, except that an object's
-// braces and commas are left out: its members are put in order only when
-// the whole request has been read, so no text is moved once per level of
-// nesting. Every object is numbered in the order its '{' came; the objects
-// inside a piece of text are then a range of those numbers.
-
-// A member of an object still open.
-struct OpenMember {
-  const char* key;  // its bytes as read: in the request, or in the key buffer
-  uint64_t key_head;  // its first eight bytes as a big-endian number, zeros after the end
-  uint32_t key_size;
-  uint32_t text_begin;  // its "key":value in the text
-  uint32_t text_end;
-  uint32_t first_object;  // the objects inside its value
-  uint32_t end_object;
-};
-
-// A member that is written, in its object's order.
-struct Member {
-  uint32_t text_begin;
-  uint32_t text_end;
-  uint32_t first_object;
-  uint32_t end_object;
-};
-
-struct Object {
-  uint32_t text_begin;  // from its first member's key
-  uint32_t text_end;
-  uint32_t next;  // the first object after this one's own
-  uint32_t member_begin;
-  uint32_t member_end;
-};
-
-struct Container {
-  bool is_object;
-  uint32_t object;
-  uint32_t member_begin;  // its first OpenMember
-};
-
-// Writing out: a piece of text with the objects [first, last) in it put in
-// place, or an object's members (a = the first, b = the next, c = the end).
-struct Step {
-  bool members;
-  uint32_t a;
-  uint32_t b;
-  uint32_t c;
-  uint32_t d;
-};
-
-struct Scratch {
-  TextBuffer text;
-  TextBuffer keys;     // keys whose escapes make their bytes differ from the request's
-  TextBuffer decoded;  // a string read the slow way
-  std::vector<OpenMember> open_members;
-  std::vector<Member> members;
-  std::vector<Object> objects;
-  std::vector<Container> containers;
-  std::vector<Step> steps;
-
-  void Clear() {
-    text.clear();
-    keys.clear();
-    decoded.clear();
-    open_members.clear();
-    members.clear();
-    objects.clear();
-    containers.clear();
-    steps.clear();
-  }
-
-  void Trim() {
-    for (TextBuffer* buffer : {&text, &keys, &decoded}) {
-      if (buffer->capacity() > kKeptBytes) buffer->Release();
-    }
-    TrimVector(&open_members);
-    TrimVector(&members);
-    TrimVector(&objects);
-    TrimVector(&containers);
-    TrimVector(&steps);
-  }
-
-  template <typename T>
-  static void TrimVector(std::vector<T>* items) {
-    if (items->capacity() * sizeof(T) > kKeptBytes) std::vector<T>().swap(*items);
-  }
-};
+using request_layout::Container;
+using request_layout::Layout;
+using request_layout::Object;
+using request_layout::OpenMember;
 
 uint32_t Offset(size_t value) { return static_cast<uint32_t>(value); }
-
-uint64_t KeyHead(const char* key, size_t size) {
-  unsigned char bytes[8] = {};
-  const size_t count = std::min<size_t>(size, sizeof bytes);
-  for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(key[i]);
-  uint64_t head;
-  std::memcpy(&head, bytes, sizeof head);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  head = __builtin_bswap64(head);
-#endif
-  return head;
-}
-
-// Byte order, a key before the longer keys it begins. Heads that differ
-// decide alone: where one key has ended its zeros stand below any byte of
-// the other, which it then begins.
-int CompareKeys(const OpenMember& a, const OpenMember& b) {
-  if (a.key_head != b.key_head) return a.key_head < b.key_head ? -1 : 1;
-  const int order = std::memcmp(a.key, b.key, std::min(a.key_size, b.key_size));
-  if (order != 0) return order;
-  return a.key_size < b.key_size ? -1 : a.key_size > b.key_size ? 1 : 0;
-}
-
-// Equal keys stay in the order they were read, so the last of a run wins.
-bool KeyThenPlace(const OpenMember& a, const OpenMember& b) {
-  const int order = CompareKeys(a, b);
-  return order != 0 ? order < 0 : a.text_begin < b.text_begin;
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -157,8 +45,9 @@ bool FitsInteger(const char* digits, size_t count, bool negative) {
 
 class Road {
  public:
-  Road(Scratch* scratch, std::string_view request, std::string_view common)
-      : s_(*scratch),
+  Road(Layout* layout, std::string_view request, std::string_view common)
+      : s_(*layout),
+        containers_(layout->containers),
         begin_(request.data()),
         end_(request.data() + request.size()),
         common_(common) {}
@@ -186,9 +75,9 @@ class Road {
   Head ReadMemberHead(const char** at);
   void OpenObject();
   void CloseObject();
-  void Write(std::string* out);
 
-  Scratch& s_;
+  Layout& s_;
+  std::vector<Container>& containers_;
   const char* const begin_;
   const char* const end_;
   const std::string_view common_;
@@ -206,26 +95,26 @@ CompactRequest Road::WriteCommonOnly(std::string* out) const {
 
 // p is at the opening quote. The bytes are written as the writer writes the
 // decoded string, in one pass: a plain run is copied, an escape or a control
-// byte written as the writer writes its character, and a UTF-8 step as the
-// writer reads it, when its bytes are all in the request as they stand. A
-// step cut short by the closing quote or by an escape takes what the escape
-// decodes to, so the rest of that string is decoded first and then written.
+// byte is written as the writer writes its character, and a UTF-8 step as
+// the writer reads it, when the step's bytes stand in the request as they
+// are. A step that runs into an escape or the closing quote depends on what
+// the string decodes to there, so the rest of that string is decoded first
+// and then written.
 const char* Road::ReadString(const char* p, bool* escaped) {
   TextBuffer& text = s_.text;
   ++p;
-  const char* plain_end = json_scan::ScanPlain(p, end_);
-  if (plain_end < end_ && *plain_end == '"') {  // most strings: plain from quote to quote
-    const size_t run = static_cast<size_t>(plain_end - p);
+  const char* stop = json_scan::ScanPlain(p, end_);
+  if (stop < end_ && *stop == '"') {  // most strings: plain from quote to quote
+    const size_t run = static_cast<size_t>(stop - p);
     char* room = text.Room(run + 2);
     room[0] = '"';
     CopyBytes(room + 1, p, run);
     room[run + 1] = '"';
     text.Commit(room + run + 2);
-    return plain_end + 1;
+    return stop + 1;
   }
   text.Put('"');
-  for (;;) {
-    const char* stop = json_scan::ScanPlain(p, end_);
+  for (;; stop = json_scan::ScanPlain(p, end_)) {
     text.Append(p, static_cast<size_t>(stop - p));
     if (stop == end_) return nullptr;  // never closed
     p = stop;
@@ -367,61 +256,40 @@ Road::Head Road::ReadMemberHead(const char** at) {
     member.key = keys.data() + start;
     member.key_size = Offset(keys.size() - start);
   }
-  member.key_head = KeyHead(member.key, member.key_size);
+  member.key_head = request_layout::KeyHead(member.key, member.key_size);
   p = SkipSpace(after);
   if (!At(p, ':')) return Head::kNotCertain;
   s_.text.Put(':');
-  if (s_.containers.size() >= kMaxDepth) return Head::kTooDeep;
+  if (containers_.size() >= kMaxDepth) return Head::kTooDeep;
   *at = p + 1;
   return Head::kValue;
 }
 
 void Road::OpenObject() {
-  s_.containers.push_back(
+  containers_.push_back(
       Container{true, Offset(s_.objects.size()), Offset(s_.open_members.size())});
   s_.objects.push_back(Object{Offset(s_.text.size()), 0, 0, 0, 0});
 }
 
-// Puts the object's members in order, the last of equal keys kept. The
-// top-level object takes "common" as its last member, so it wins over a
-// "common" of the request.
+// The top-level object takes "common" as its last member, so it wins over
+// a "common" of the request.
 void Road::CloseObject() {
-  const Container closed = s_.containers.back();
-  s_.containers.pop_back();
-  std::vector<OpenMember>& open = s_.open_members;
-  if (s_.containers.empty()) {
+  const Container closed = containers_.back();
+  containers_.pop_back();
+  if (containers_.empty()) {
     TextBuffer& text = s_.text;
     OpenMember common{};
     common.key = kCommonKey;
     common.key_size = sizeof kCommonKey - 1;
-    common.key_head = KeyHead(common.key, common.key_size);
+    common.key_head = request_layout::KeyHead(common.key, common.key_size);
     common.text_begin = Offset(text.size());
     text.Append(kCommonHead, sizeof kCommonHead - 1);
     text.Append(common_.data(), common_.size());
     common.text_end = Offset(text.size());
     common.first_object = common.end_object = Offset(s_.objects.size());
-    open.push_back(common);
+    s_.open_members.push_back(common);
   }
-  const auto first = open.begin() + closed.member_begin;
-  const auto last = open.end();
-  bool ordered = true;
-  for (auto it = first; ordered && it != last && it + 1 != last; ++it) {
-    ordered = CompareKeys(*it, *(it + 1)) < 0;
-  }
-  if (!ordered) {
-    std::sort(first, last, [](const OpenMember& a, const OpenMember& b) { return KeyThenPlace(a, b); });
-  }
-
-  Object& object = s_.objects[closed.object];
-  object.member_begin = Offset(s_.members.size());
-  for (auto it = first; it != last; ++it) {
-    if (!ordered && it + 1 != last && CompareKeys(*it, *(it + 1)) == 0) continue;
-    s_.members.push_back(Member{it->text_begin, it->text_end, it->first_object, it->end_object});
-  }
-  object.member_end = Offset(s_.members.size());
-  object.text_end = Offset(s_.text.size());
-  object.next = Offset(s_.objects.size());
-  open.erase(first, last);
+  request_layout::CloseObject(&s_, closed.object, closed.member_begin);
 }
 
 CompactRequest Road::Run(std::string* out) {
@@ -460,16 +328,16 @@ CompactRequest Road::Run(std::string* out) {
       }
       if (At(p, '[')) {
         text.Put('[');
-        s_.containers.push_back(Container{false, 0, 0});
+        containers_.push_back(Container{false, 0, 0});
         p = SkipSpace(p + 1);
         if (At(p, ']')) {
           ++p;
           text.Put(']');
-          s_.containers.pop_back();
+          containers_.pop_back();
           value_next = false;
           continue;
         }
-        if (s_.containers.size() >= kMaxDepth) return CompactRequest::kTooDeep;
+        if (containers_.size() >= kMaxDepth) return CompactRequest::kTooDeep;
         continue;
       }
       p = ReadScalar(p);
@@ -479,8 +347,8 @@ CompactRequest Road::Run(std::string* out) {
     }
 
     p = SkipSpace(p);
-    if (s_.containers.empty()) break;
-    const Container& open = s_.containers.back();
+    if (containers_.empty()) break;
+    const Container& open = containers_.back();
     if (open.is_object) {
       OpenMember& member = s_.open_members.back();
       member.text_end = Offset(text.size());
@@ -506,67 +374,15 @@ CompactRequest Road::Run(std::string* out) {
       } else if (At(p, ']')) {
         ++p;
         text.Put(']');
-        s_.containers.pop_back();
+        containers_.pop_back();
       } else {
         return CompactRequest::kNotCertain;
       }
     }
   }
   if (p != end_ || !top_is_object) return CompactRequest::kNotCertain;
-  Write(out);
+  request_layout::WriteOut(&s_, out);
   return CompactRequest::kWritten;
-}
-
-// The text in its final order: each object's members as sorted, the pieces
-// between its objects copied as they are. Every byte of the text is copied
-// at most once (a member dropped for a later equal key not at all), so the
-// result needs no more than the text plus two braces per object and a comma
-// per member.
-void Road::Write(std::string* out) {
-  const TextBuffer& text = s_.text;
-  out->clear();
-  out->resize(text.size() + 2 * s_.objects.size() + s_.members.size());
-  char* o = &(*out)[0];
-  const auto copy = [&](uint32_t from, uint32_t to) {
-    CopyBytes(o, text.data() + from, to - from);
-    o += to - from;
-  };
-
-  std::vector<Step>& steps = s_.steps;
-  const Object& top = s_.objects[0];
-  *o++ = '{';
-  steps.push_back(Step{true, top.member_begin, top.member_begin, top.member_end, 0});
-  while (!steps.empty()) {
-    Step& step = steps.back();
-    if (step.members) {
-      if (step.b == step.c) {
-        *o++ = '}';
-        steps.pop_back();
-        continue;
-      }
-      if (step.b != step.a) *o++ = ',';
-      const Member& member = s_.members[step.b++];
-      if (member.first_object == member.end_object) {
-        copy(member.text_begin, member.text_end);
-      } else {
-        steps.push_back(
-            Step{false, member.text_begin, member.text_end, member.first_object, member.end_object});
-      }
-      continue;
-    }
-    if (step.c == step.d) {
-      copy(step.a, step.b);
-      steps.pop_back();
-      continue;
-    }
-    const Object& object = s_.objects[step.c];
-    copy(step.a, object.text_begin);
-    step.a = object.text_end;
-    step.c = object.next;
-    *o++ = '{';
-    steps.push_back(Step{true, object.member_begin, object.member_begin, object.member_end, 0});
-  }
-  out->resize(static_cast<size_t>(o - out->data()));
 }
 
 }  // namespace
@@ -574,13 +390,13 @@ void Road::Write(std::string* out) {
 CompactRequest WriteCompactRequest(std::string_view request, std::string_view common,
                                    std::string* out) {
   if (request.size() > kMaxRequest || common.size() > kMaxCommon) return CompactRequest::kNotCertain;
-  thread_local Scratch scratch;
-  scratch.Clear();
+  thread_local Layout layout;
+  layout.Clear();
   struct Trim {
-    Scratch& scratch;
-    ~Trim() { scratch.Trim(); }
-  } trim{scratch};
-  return Road(&scratch, request, common).Run(out);
+    Layout& layout;
+    ~Trim() { layout.Trim(); }
+  } trim{layout};
+  return Road(&layout, request, common).Run(out);
 }
 
 }  // namespace vandrel
