@@ -20,7 +20,7 @@
 //   job_invoke/road      invokeJob's C++ steps on the request road: road, seal
 // Throughput counts the request text's bytes (the sealed text's for open).
 // The job_road and job_invoke rows also count heap allocations per call
-// (the counter "allocs", alloc_count.h).
+// (the counter "allocs", alloc_count.h); the job_road rows run at 1 MiB too.
 #include <benchmark/benchmark.h>
 #include <json/json.h>
 
@@ -45,6 +45,7 @@ namespace bench {
 namespace {
 
 constexpr int64_t kSizes[] = {256, 4096, 65536};
+constexpr int64_t kLargeSize = 1 << 20;
 constexpr unsigned char kKey[] = "0123456789abcdefXYZ";
 
 // The sixteen members the start-up profile collects, with the stand-in
@@ -263,6 +264,13 @@ void Register(const char* name, void (*fn)(benchmark::State&)) {
   benchmark::RegisterBenchmark(name, fn)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2]);
 }
 
+// The road's rows also at 1 MiB: cost per byte and allocations per call
+// where a thread no longer keeps its scratch.
+void RegisterRoad(const char* name, void (*fn)(benchmark::State&)) {
+  benchmark::RegisterBenchmark(name, fn)
+      ->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Arg(kLargeSize);
+}
+
 }  // namespace
 
 void RegisterPayload() {
@@ -274,9 +282,9 @@ void RegisterPayload() {
   Register("job_seal/ours", Seal);
   Register("job_open/ours", Open);
   Register("job_invoke/ours", Invoke);
-  Register("job_road/jsoncpp", RoadJsoncpp);
-  Register("job_road/ours", RoadOurs);
-  Register("job_road/alone", RoadAlone);
+  RegisterRoad("job_road/jsoncpp", RoadJsoncpp);
+  RegisterRoad("job_road/ours", RoadOurs);
+  RegisterRoad("job_road/alone", RoadAlone);
   Register("job_invoke/road", InvokeRoad);
   for (const char* group : {"job_parse", "job_common", "job_write", "job_seal", "job_open",
                             "job_invoke"}) {
