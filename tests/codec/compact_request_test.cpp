@@ -9,6 +9,8 @@
 
 #include <ostream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "codec/compact_json.h"
@@ -103,6 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoadCase{"KeysInUnsignedByteOrder", "{\"\xC3\xA9\":1,\"z\":2,\"\\u0000\":3,\"\x7f\":4}", kWritten},
         RoadCase{"LaterDuplicateWinsWhole", R"({"a":{"x":1,"y":2},"b":0,"a":[3],"a":{"z":4}})", kWritten},
         RoadCase{"DuplicatesInsideDuplicates", R"({"a":{"b":1,"b":{"c":2,"c":3}},"a":{"b":4,"b":{"c":5,"c":6}}})", kWritten},
+        RoadCase{"KeysSharingTheirFirstEightBytes",
+                 R"({"abcdefghij":1,"abcdefghi":2,"abcdefghijk":3,"abcdefgh":4,"abcdefghia":5,"abcdefghi\u006a":6})", kWritten},
         RoadCase{"KeysEqualOnceDecoded", R"({"k":1,"\u006b":2,"\u00e9":3,"é":4})", kWritten},
         RoadCase{"KeyWithZeroByte", R"({"a\u0000b":1,"a":2})", kWritten},
         RoadCase{"CommonObjectReplaced", R"({"common":{"os":9},"z":1})", kWritten},
@@ -226,6 +230,50 @@ TEST(RoadScratchTest, CallsOfAnySizeInTurn) {
   for (int round = 0; round < 2; ++round) {
     for (const std::string& text : texts) ExpectRoad(text, common, CompactRequest::kWritten);
   }
+}
+
+// Each thread reads with scratch of its own: threads at once, on documents
+// of every kind, write what jsoncpp writes.
+TEST(RoadThreadsTest, ThreadsAtOnceWriteWhatJsoncppWrites) {
+  struct Case {
+    std::string text;
+    size_t common;
+    JsoncppRoad::Outcome outcome;
+    std::string expected;
+  };
+  const std::vector<Json::Value> commons = vandrel::test_support::Corpus::Commons();
+  std::vector<std::string> common_texts;
+  for (const Json::Value& common : commons) common_texts.push_back(vandrel::CompactJson(common));
+  vandrel::test_support::Corpus corpus(99);
+  std::vector<Case> cases;
+  for (size_t i = 0; i < 1500; ++i) {
+    Case row{corpus.Next().text, i % commons.size(), JsoncppRoad::kOtherError, std::string()};
+    const JsoncppRoad oracle = vandrel::test_support::RunJsoncppRoad(row.text, commons[row.common]);
+    row.outcome = oracle.outcome;
+    row.expected = oracle.text;
+    cases.push_back(std::move(row));
+  }
+  constexpr int kThreads = 8;
+  std::vector<size_t> wrong(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      std::string out;
+      for (size_t round = 0; round < 3; ++round) {
+        for (size_t i = static_cast<size_t>(t); i < cases.size(); i += 2) {
+          const Case& row = cases[i];
+          const CompactRequest result = vandrel::WriteCompactRequest(row.text, common_texts[row.common], &out);
+          const bool right = result == CompactRequest::kNotCertain ||
+                             (result == CompactRequest::kWritten && row.outcome == JsoncppRoad::kWritten &&
+                              out == row.expected) ||
+                             (result == CompactRequest::kTooDeep && row.outcome == JsoncppRoad::kStackLimit);
+          if (!right) ++wrong[static_cast<size_t>(t)];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[static_cast<size_t>(t)], 0u) << "thread " << t;
 }
 
 // Nesting costs the road no machine stack: a request 1,000 levels deep

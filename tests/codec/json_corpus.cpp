@@ -179,7 +179,8 @@ std::string Corpus::RandomBytes(size_t pieces) {
 // another), or any bytes.
 std::string Corpus::RandomKey() {
   static const std::string kPool[] = {"a", "ab", "abc", "b", "common", "commo", "commonx", "",
-                                      std::string("a\0b", 3), "\xC3\xA9", "id", "z"};
+                                      std::string("a\0b", 3), "\xC3\xA9", "id", "z",
+                                      "server_version", "server_version2", "server_versioo"};
   return rng_.Percent(70) ? Pick(rng_, kPool) : RandomBytes(rng_.Below(4));
 }
 
@@ -300,7 +301,8 @@ void Corpus::StrictKey(std::string* out) {
   // Keys that are equal once decoded: "k" and "\u006b", "é" raw and escaped.
   static const char* const kPool[] = {"\"a\"", "\"ab\"", "\"b\"", "\"common\"", "\"k\"", "\"\\u006b\"",
                                       "\"\xC3\xA9\"", "\"\\u00E9\"", "\"\"", "\"a\\u0000b\"",
-                                      "\"comm\\u006fn\"", "\"id\""};
+                                      "\"comm\\u006fn\"", "\"id\"", "\"abcdefghij\"", "\"abcdefgh\"",
+                                      "\"abcdefghi\\u006a\"", "\"abcdefghijk\""};
   if (rng_.Percent(75)) {
     *out += Pick(rng_, kPool);
   } else {
