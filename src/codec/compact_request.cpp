@@ -256,7 +256,10 @@ Road::Head Road::ReadMemberHead(const char** at) {
     member.key = keys.data() + start;
     member.key_size = Offset(keys.size() - start);
   }
-  member.key_head = request_layout::KeyHead(member.key, member.key_size);
+  const bool in_request = !escaped;
+  member.key_head = request_layout::KeyHead(
+      member.key, member.key_size,
+      in_request ? static_cast<size_t>(end_ - member.key) : member.key_size);
   p = SkipSpace(after);
   if (!At(p, ':')) return Head::kNotCertain;
   s_.text.Put(':');
@@ -266,9 +269,13 @@ Road::Head Road::ReadMemberHead(const char** at) {
 }
 
 void Road::OpenObject() {
-  containers_.push_back(
-      Container{true, Offset(s_.objects.size()), Offset(s_.open_members.size())});
-  s_.objects.push_back(Object{Offset(s_.text.size()), 0, 0, 0, 0});
+  // Filled in place: a record built aside and then copied would be read
+  // back before its parts are stored.
+  Container& container = containers_.emplace_back();
+  container.is_object = true;
+  container.object = Offset(s_.objects.size());
+  container.member_begin = Offset(s_.open_members.size());
+  s_.objects.emplace_back().text_begin = Offset(s_.text.size());
 }
 
 // The top-level object takes "common" as its last member, so it wins over
@@ -281,7 +288,7 @@ void Road::CloseObject() {
     OpenMember common{};
     common.key = kCommonKey;
     common.key_size = sizeof kCommonKey - 1;
-    common.key_head = request_layout::KeyHead(common.key, common.key_size);
+    common.key_head = request_layout::KeyHead(common.key, common.key_size, common.key_size);
     common.text_begin = Offset(text.size());
     text.Append(kCommonHead, sizeof kCommonHead - 1);
     text.Append(common_.data(), common_.size());
@@ -328,7 +335,7 @@ CompactRequest Road::Run(std::string* out) {
       }
       if (At(p, '[')) {
         text.Put('[');
-        containers_.push_back(Container{false, 0, 0});
+        containers_.emplace_back();  // an array: nothing but its place
         p = SkipSpace(p + 1);
         if (At(p, ']')) {
           ++p;

@@ -68,7 +68,11 @@ void CloseObject(Layout* layout, uint32_t object_index, size_t first_member) {
   object.member_begin = Offset(layout->members.size());
   for (auto it = first; it != last; ++it) {
     if (!ordered && it + 1 != last && CompareKeys(*it, *(it + 1)) == 0) continue;
-    layout->members.push_back(Member{it->text_begin, it->text_end, it->first_object, it->end_object});
+    Member& member = layout->members.emplace_back();
+    member.text_begin = it->text_begin;
+    member.text_end = it->text_end;
+    member.first_object = it->first_object;
+    member.end_object = it->end_object;
   }
   object.member_end = Offset(layout->members.size());
   object.text_end = Offset(layout->text.size());
@@ -91,9 +95,18 @@ void WriteOut(Layout* layout, std::string* out) {
     CopyBytes(o, text.data() + from, to - from);
     o += to - from;
   };
+  // Steps are filled in place, not built aside and copied.
+  const auto push = [&](bool of_members, uint32_t at, uint32_t end, uint32_t next, uint32_t last) {
+    Step& step = steps.emplace_back();
+    step.members = of_members;
+    step.at = at;
+    step.end = end;
+    step.next = next;
+    step.last = last;
+  };
   const auto open_object = [&](const Object& object) {
     *o++ = '{';
-    steps.push_back(Step{true, object.member_begin, object.member_end, object.member_begin, 0});
+    push(true, object.member_begin, object.member_end, object.member_begin, 0);
   };
 
   open_object(objects[0]);
@@ -110,7 +123,7 @@ void WriteOut(Layout* layout, std::string* out) {
       if (member.first_object == member.end_object) {
         copy(member.text_begin, member.text_end);
       } else {
-        steps.push_back(Step{false, member.text_begin, member.text_end, member.first_object, member.end_object});
+        push(false, member.text_begin, member.text_end, member.first_object, member.end_object);
       }
       continue;
     }

@@ -84,15 +84,23 @@ struct Layout {
   void Trim();
 };
 
-inline uint64_t KeyHead(const char* key, size_t size) {
-  unsigned char bytes[8] = {};
-  const size_t count = size < sizeof bytes ? size : sizeof bytes;
-  for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(key[i]);
-  uint64_t head;
-  std::memcpy(&head, bytes, sizeof head);
+// The first eight bytes of a key as a big-endian number, zeros past its
+// end. `readable` bytes can be read at `key` (at least `size`): with eight
+// of them it is one load, without a round trip through memory.
+inline uint64_t KeyHead(const char* key, size_t size, size_t readable) {
+  uint64_t head = 0;
+  if (readable >= 8) {
+    std::memcpy(&head, key, sizeof head);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  head = __builtin_bswap64(head);
+    head = __builtin_bswap64(head);
 #endif
+    if (size < 8) head = size == 0 ? 0 : head & ~(~uint64_t{0} >> (8 * size));
+    return head;
+  }
+  for (size_t i = 0; i < 8; ++i) {
+    head <<= 8;
+    if (i < size) head |= static_cast<unsigned char>(key[i]);
+  }
   return head;
 }
 
