@@ -17,7 +17,16 @@
 //                        result go to NewStringUTF as it stands
 //   job_invoke/ours      all of invokeJob's C++ steps with debug off: parse,
 //                        "common", write, seal (no JNI)
+//   job_road/jsoncpp     the jsoncpp road: parse, "common" set, write
+//   job_road/ours        the request road: the text of "common" from the
+//                        map's snapshot, then the request's compact text
+//                        with it in one pass (no Json::Value tree)
+//   job_road/alone       the request road alone, the text of "common" made
+//                        before (what a call costs once that text is kept)
+//   job_invoke/road      invokeJob's C++ steps on the request road: road, seal
 // Throughput counts the request text's bytes (the sealed text's for open).
+// The job_road and job_invoke rows also count heap allocations per call
+// (the counter "allocs", alloc_count.h); the job_road rows run at 1 MiB too.
 #include <benchmark/benchmark.h>
 #include <json/json.h>
 
@@ -28,9 +37,12 @@
 #include <sstream>
 #include <string>
 
+#include "alloc_count.h"
 #include "bench_support.h"
 #include "codec/hex_core.h"
 #include "codec/utf_transcode.h"
+#include "jsontext/compact_json.h"
+#include "jsontext/compact_request.h"
 #include "common/comm_map.h"
 #include "crypto/aes_utils.h"
 #include "crypto/sealed_text.h"
@@ -42,6 +54,7 @@ namespace bench {
 namespace {
 
 constexpr int64_t kSizes[] = {256, 4096, 65536};
+constexpr int64_t kLargeSize = 1 << 20;
 constexpr unsigned char kKey[] = "0123456789abcdefXYZ";
 
 // The sixteen members the start-up profile collects, with the stand-in
@@ -221,6 +234,7 @@ void TextAsciiScan(benchmark::State& state) {
 // invokeJob between taking the request's bytes and making the Java string.
 void Invoke(benchmark::State& state) {
   const std::string request = Request(state);
+  const AllocationCount allocations;
   for (auto _ : state) {
     Json::Value value = ToolKit::ToJsonObject(request);
     value["common"] = CommMap::GetInstance()->Snapshot();
@@ -228,11 +242,84 @@ void Invoke(benchmark::State& state) {
     HeapText sealed(AesUtils::Encrypt(json.c_str(), kKey), &std::free);
     benchmark::DoNotOptimize(sealed.get());
   }
+  allocations.Finish(state);
+  Finish(state, request.size());
+}
+
+void RoadJsoncpp(benchmark::State& state) {
+  const std::string request = Request(state);
+  const AllocationCount allocations;
+  for (auto _ : state) {
+    Json::Value value = ToolKit::ToJsonObject(request);
+    value["common"] = CommMap::GetInstance()->Snapshot();
+    benchmark::DoNotOptimize(ToolKit::ToJsonString(value));
+  }
+  allocations.Finish(state);
+  Finish(state, request.size());
+}
+
+// The road's text of a request with "common", or empty where it leaves the
+// request to jsoncpp.
+std::string RoadText(const std::string& request) {
+  const std::string common = vandrel::CompactJson(CommMap::GetInstance()->Snapshot());
+  std::string json;
+  if (vandrel::WriteCompactRequest(request, common, &json) != vandrel::CompactRequest::kWritten) {
+    json.clear();
+  }
+  return json;
+}
+
+bool RoadWritesJsoncppText(benchmark::State& state, const std::string& request) {
+  if (RoadText(request) == ToolKit::ToJsonString(WithCommon(request))) return true;
+  state.SkipWithError("the road's text differs from the jsoncpp road's");
+  return false;
+}
+
+void RoadOurs(benchmark::State& state) {
+  const std::string request = Request(state);
+  if (!RoadWritesJsoncppText(state, request)) return;
+  const AllocationCount allocations;
+  for (auto _ : state) benchmark::DoNotOptimize(RoadText(request));
+  allocations.Finish(state);
+  Finish(state, request.size());
+}
+
+void RoadAlone(benchmark::State& state) {
+  const std::string request = Request(state);
+  if (!RoadWritesJsoncppText(state, request)) return;
+  const std::string common = vandrel::CompactJson(CommMap::GetInstance()->Snapshot());
+  const AllocationCount allocations;
+  for (auto _ : state) {
+    std::string json;
+    vandrel::WriteCompactRequest(request, common, &json);
+    benchmark::DoNotOptimize(json);
+  }
+  allocations.Finish(state);
+  Finish(state, request.size());
+}
+
+void InvokeRoad(benchmark::State& state) {
+  const std::string request = Request(state);
+  if (!RoadWritesJsoncppText(state, request)) return;
+  const AllocationCount allocations;
+  for (auto _ : state) {
+    const std::string json = RoadText(request);
+    HeapText sealed(AesUtils::Encrypt(json.c_str(), kKey), &std::free);
+    benchmark::DoNotOptimize(sealed.get());
+  }
+  allocations.Finish(state);
   Finish(state, request.size());
 }
 
 void Register(const char* name, void (*fn)(benchmark::State&)) {
   benchmark::RegisterBenchmark(name, fn)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2]);
+}
+
+// The road's rows also at 1 MiB: cost per byte and allocations per call
+// where a thread no longer keeps its scratch.
+void RegisterRoad(const char* name, void (*fn)(benchmark::State&)) {
+  benchmark::RegisterBenchmark(name, fn)
+      ->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Arg(kLargeSize);
 }
 
 }  // namespace
@@ -249,6 +336,10 @@ void RegisterPayload() {
   Register("job_text/utf8", TextToUtf8);
   Register("job_text/ascii", TextAsciiScan);
   Register("job_invoke/ours", Invoke);
+  RegisterRoad("job_road/jsoncpp", RoadJsoncpp);
+  RegisterRoad("job_road/ours", RoadOurs);
+  RegisterRoad("job_road/alone", RoadAlone);
+  Register("job_invoke/road", InvokeRoad);
   for (const char* group : {"job_parse", "job_common", "job_write", "job_seal", "job_open",
                             "job_invoke"}) {
     AddSolo({group, "ours"});
@@ -258,8 +349,11 @@ void RegisterPayload() {
   AddSolo({"job_text", "ascii"});
   AddSolo({"job_parse", "reused"});
   AddSolo({"job_write", "reused"});
+  AddSolo({"job_road", "alone"});
   AddPair({"job_parse", "reused", "ours"});
   AddPair({"job_write", "reused", "ours"});
+  AddPair({"job_road", "ours", "jsoncpp"});
+  AddPair({"job_invoke", "road", "ours"});
 }
 
 }  // namespace bench

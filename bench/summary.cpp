@@ -71,6 +71,9 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
     if (counter == run.counters.end()) continue;
     const Key key{name.substr(0, slash), name.substr(slash + 1), std::stoll(run.run_name.args)};
     const Figure figure{counter->second.value, Nanoseconds(run)};
+    const auto allocs = run.counters.find("allocs");
+    const bool counted = run.run_type != Run::RT_Aggregate || run.aggregate_name == "median";
+    if (allocs != run.counters.end() && counted) allocations_[key] = allocs->second.value;
     if (run.run_type == Run::RT_Aggregate) {
       if (run.aggregate_name == "median") medians_[key] = figure;
     } else {
@@ -137,6 +140,16 @@ int SummaryReporter::PrintSummary(std::ostream& out, const std::string& heading)
       out << "| " << solo.group << " | " << size << " | " << solo.impl << " | "
           << Rate(figure.bytes_per_second) << " | " << Micros(figure.ns_per_call)
           << " |\n";
+    }
+  }
+
+  if (!allocations_.empty()) {
+    out << "\n| step | request bytes | impl | heap allocations per call |\n|---|---:|---|---:|\n";
+    for (const auto& [key, count] : allocations_) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.1f", count);
+      out << "| " << std::get<0>(key) << " | " << std::get<2>(key) << " | " << std::get<1>(key)
+          << " | " << text << " |\n";
     }
   }
 

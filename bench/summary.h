@@ -42,7 +42,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override;
 
   // Prints the table of every pair with both throughputs and the ratio,
-  // then each goal as met or missed. Returns the number of goals missed.
+  // the steps without a reference, the heap allocations per call where
+  // counted, then each goal as met or missed. Returns the number of goals
+  // missed.
   int PrintSummary(std::ostream& out, const std::string& heading) const;
 
  private:
@@ -55,6 +57,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   std::map<Key, std::vector<Figure>> samples_;
   // medians reported as aggregates (--benchmark_report_aggregates_only)
   std::map<Key, Figure> medians_;
+  // the counter "allocs" (heap allocations per call), where a run sets it
+  std::map<Key, double> allocations_;
 
   bool Find(const Key& key, Figure* figure) const;
   bool Throughput(const Key& key, double* bytes_per_second) const;

@@ -1,0 +1,123 @@
+#include "jsontext/json_quote.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "jsontext/json_scan.h"
+
+namespace vandrel {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr unsigned kReplacement = 0xFFFD;
+
+char* WriteU(unsigned unit, char* out) {
+  out[0] = '\\';
+  out[1] = 'u';
+  out[2] = kHexDigits[(unit >> 12) & 0xF];
+  out[3] = kHexDigits[(unit >> 8) & 0xF];
+  out[4] = kHexDigits[(unit >> 4) & 0xF];
+  out[5] = kHexDigits[unit & 0xF];
+  return out + 6;
+}
+
+char* WriteShort(char letter, char* out) {
+  out[0] = '\\';
+  out[1] = letter;
+  return out + 2;
+}
+
+unsigned Low6(const char* p) { return static_cast<unsigned char>(*p) & 0x3Fu; }
+
+// The code point of the writer's step at *s (a byte from 0x80 up).
+unsigned ReadStep(const char** s, const char* end) {
+  const char* p = *s;
+  const unsigned lead = static_cast<unsigned char>(*p);
+  const size_t length = QuoteStepLength(static_cast<unsigned char>(lead));
+  if (length == 1 || static_cast<size_t>(end - p) < length) {
+    *s = p + 1;
+    return kReplacement;
+  }
+  *s = p + length;
+  if (length == 2) {
+    const unsigned code = ((lead & 0x1Fu) << 6) | Low6(p + 1);
+    return code < 0x80 ? kReplacement : code;
+  }
+  if (length == 3) {
+    const unsigned code = ((lead & 0x0Fu) << 12) | (Low6(p + 1) << 6) | Low6(p + 2);
+    if (code >= 0xD800 && code <= 0xDFFF) return kReplacement;
+    return code < 0x800 ? kReplacement : code;
+  }
+  const unsigned code =
+      ((lead & 0x07u) << 18) | (Low6(p + 1) << 12) | (Low6(p + 2) << 6) | Low6(p + 3);
+  return code < 0x10000 ? kReplacement : code;
+}
+
+// The steps that start before `stop` (the last may take bytes up to `end`).
+char* EscapeUntil(const char** s, const char* stop, const char* end, char* out) {
+  const char* p = *s;
+  for (;;) {
+    const char* plain_end = json_scan::ScanPlain(p, stop);
+    const size_t run = static_cast<size_t>(plain_end - p);
+    if (run > 0) std::memcpy(out, p, run);
+    out += run;
+    p = plain_end;
+    if (p >= stop) break;
+    out = EscapeOne(&p, end, out);
+    if (p >= stop) break;
+  }
+  *s = p;
+  return out;
+}
+
+}  // namespace
+
+char* EscapeOne(const char** s, const char* end, char* out) {
+  const unsigned char c = static_cast<unsigned char>(**s);
+  if (c < 0x80) {
+    ++*s;
+    switch (c) {
+      case '"': return WriteShort('"', out);
+      case '\\': return WriteShort('\\', out);
+      case '\b': return WriteShort('b', out);
+      case '\f': return WriteShort('f', out);
+      case '\n': return WriteShort('n', out);
+      case '\r': return WriteShort('r', out);
+      case '\t': return WriteShort('t', out);
+      default:
+        if (c < 0x20) return WriteU(c, out);
+        *out = static_cast<char>(c);  // plain after all
+        return out + 1;
+    }
+  }
+  const unsigned code = ReadStep(s, end);
+  if (code < 0x10000) return WriteU(code, out);
+  const unsigned above = code - 0x10000;
+  // Ten bits each: what lies above U+10FFFF loses its top bit here.
+  out = WriteU(0xD800 + ((above >> 10) & 0x3FF), out);
+  return WriteU(0xDC00 + (above & 0x3FF), out);
+}
+
+char* EscapeJsonChars(const char* s, size_t count, char* out) {
+  return EscapeUntil(&s, s + count, s + count, out);
+}
+
+void AppendEscapedJson(const char* s, size_t count, TextBuffer* out) {
+  // A part's last step may take three bytes past it.
+  constexpr size_t kPart = 4096;
+  const char* const end = s + count;
+  while (s < end) {
+    const char* stop = s + std::min(kPart, static_cast<size_t>(end - s));
+    char* room = out->Room(kMaxQuotedPerByte * (static_cast<size_t>(stop - s) + 3));
+    out->Commit(EscapeUntil(&s, stop, end, room));
+  }
+}
+
+void AppendQuotedJson(const char* s, size_t count, TextBuffer* out) {
+  out->Put('"');
+  AppendEscapedJson(s, count, out);
+  out->Put('"');
+}
+
+}  // namespace vandrel

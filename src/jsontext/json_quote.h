@@ -1,0 +1,59 @@
+// The quoting of a byte string by jsoncpp's compact writer with emitUTF8
+// off, which defines the bytes every sealed request carries: shared by the
+// value writer (compact_json.h) and the request road (compact_request.h).
+//
+// Plain bytes (0x20..0x7F but '"' and '\\'; U+007F too) stand as they are;
+// '"' '\\' \b \f \n \r \t get their short escapes and the other bytes below
+// 0x20 \u00XX. A byte from 0x80 up starts a UTF-8 sequence that is read the
+// lenient way jsoncpp reads it (continuation bytes are not checked) and
+// written as \uXXXX in lower-case hex, or as a surrogate pair above U+FFFF.
+// What that reading cannot use becomes \ufffd: a sequence cut off by the end
+// of the string (one byte taken), an overlong form, a surrogate, a byte from
+// 0xF8 up. A 4-byte sequence above U+10FFFF keeps ten bits of its high half
+// (F4 90 80 80 is written \ud800\udc00).
+#ifndef VANDREL_JSONTEXT_JSON_QUOTE_H
+#define VANDREL_JSONTEXT_JSON_QUOTE_H
+
+#include <cstddef>
+
+#include "jsontext/text_buffer.h"
+
+namespace vandrel {
+
+// The most a single byte of a string becomes when written (\u00XX, or \ufffd
+// for a lone lead byte); a whole sequence never writes more than that per
+// byte it takes.
+constexpr size_t kMaxQuotedPerByte = 6;
+// The most one EscapeOne step writes (a surrogate pair).
+constexpr size_t kMaxEscapeStep = 12;
+
+// How many bytes the writer's step at a byte takes when enough bytes follow:
+// 1 below 0x80 and from 0xF8 up, 2 up to 0xDF (0x80..0xBF included), 3 up
+// to 0xEF, 4 up to 0xF7.
+inline size_t QuoteStepLength(unsigned char lead) {
+  if (lead < 0x80 || lead >= 0xF8) return 1;
+  if (lead < 0xE0) return 2;
+  return lead < 0xF0 ? 3 : 4;
+}
+
+// Writes what the writer makes of the bytes at *s, which must not be plain
+// (s < end): one control byte, quote or backslash, or one UTF-8 step, which
+// takes bytes only up to `end`. Advances *s past them and returns the end
+// of what it wrote (at most kMaxEscapeStep bytes).
+char* EscapeOne(const char** s, const char* end, char* out);
+
+// The string's bytes written as the writer writes them between the quotes,
+// into `out`, which has room for kMaxQuotedPerByte * count bytes. Returns
+// the end of what it wrote.
+char* EscapeJsonChars(const char* s, size_t count, char* out);
+
+// Appends the escaped bytes (no quotes), asking the buffer for room a part
+// at a time, so a long string does not reserve six times its length at once.
+void AppendEscapedJson(const char* s, size_t count, TextBuffer* out);
+
+// Appends the quoted string: '"', the escaped bytes, '"'.
+void AppendQuotedJson(const char* s, size_t count, TextBuffer* out);
+
+}  // namespace vandrel
+
+#endif  // VANDREL_JSONTEXT_JSON_QUOTE_H

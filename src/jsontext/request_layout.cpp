@@ -1,0 +1,144 @@
+#include "jsontext/request_layout.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vandrel::request_layout {
+namespace {
+
+uint32_t Offset(size_t value) { return static_cast<uint32_t>(value); }
+
+template <typename T>
+void TrimVector(std::vector<T>* items) {
+  if (items->capacity() * sizeof(T) > Layout::kKeptBytes) std::vector<T>().swap(*items);
+}
+
+// Byte order, a key before the longer keys it begins. Heads that differ
+// decide alone: where one key has ended its zeros stand below any byte of
+// the other, which it then begins.
+int CompareKeys(const OpenMember& a, const OpenMember& b) {
+  if (a.key_head != b.key_head) return a.key_head < b.key_head ? -1 : 1;
+  const int order = std::memcmp(a.key, b.key, std::min(a.key_size, b.key_size));
+  if (order != 0) return order;
+  return a.key_size < b.key_size ? -1 : a.key_size > b.key_size ? 1 : 0;
+}
+
+// Equal keys stay in the order they were read, so the last of a run wins.
+bool KeyThenPlace(const OpenMember& a, const OpenMember& b) {
+  const int order = CompareKeys(a, b);
+  return order != 0 ? order < 0 : a.text_begin < b.text_begin;
+}
+
+}  // namespace
+
+void Layout::Clear() {
+  text.clear();
+  keys.clear();
+  decoded.clear();
+  open_members.clear();
+  members.clear();
+  objects.clear();
+  containers.clear();
+  steps.clear();
+}
+
+void Layout::Trim() {
+  for (TextBuffer* buffer : {&text, &keys, &decoded}) {
+    if (buffer->capacity() > kKeptBytes) buffer->Release();
+  }
+  TrimVector(&open_members);
+  TrimVector(&members);
+  TrimVector(&objects);
+  TrimVector(&containers);
+  TrimVector(&steps);
+}
+
+void CloseObject(Layout* layout, uint32_t object_index, size_t first_member) {
+  std::vector<OpenMember>& open = layout->open_members;
+  const auto first = open.begin() + static_cast<std::ptrdiff_t>(first_member);
+  const auto last = open.end();
+  bool ordered = true;
+  for (auto it = first; ordered && it != last && it + 1 != last; ++it) {
+    ordered = CompareKeys(*it, *(it + 1)) < 0;
+  }
+  if (!ordered) {
+    std::sort(first, last, [](const OpenMember& a, const OpenMember& b) { return KeyThenPlace(a, b); });
+  }
+  Object& object = layout->objects[object_index];
+  object.member_begin = Offset(layout->members.size());
+  for (auto it = first; it != last; ++it) {
+    if (!ordered && it + 1 != last && CompareKeys(*it, *(it + 1)) == 0) continue;
+    Member& member = layout->members.emplace_back();
+    member.text_begin = it->text_begin;
+    member.text_end = it->text_end;
+    member.first_object = it->first_object;
+    member.end_object = it->end_object;
+  }
+  object.member_end = Offset(layout->members.size());
+  object.text_end = Offset(layout->text.size());
+  object.next = Offset(layout->objects.size());
+  open.erase(first, last);
+}
+
+// Every byte of the text is copied at most once (a member dropped for a
+// later equal key not at all), so the result needs no more than the text
+// plus two braces per object and a comma per member.
+void WriteOut(Layout* layout, std::string* out) {
+  const TextBuffer& text = layout->text;
+  const std::vector<Member>& members = layout->members;
+  const std::vector<Object>& objects = layout->objects;
+  std::vector<Step>& steps = layout->steps;
+  out->clear();
+  out->resize(text.size() + 2 * objects.size() + members.size());
+  char* o = &(*out)[0];
+  const auto copy = [&](uint32_t from, uint32_t to) {
+    CopyBytes(o, text.data() + from, to - from);
+    o += to - from;
+  };
+  // Steps are filled in place, not built aside and copied.
+  const auto push = [&](bool of_members, uint32_t at, uint32_t end, uint32_t next, uint32_t last) {
+    Step& step = steps.emplace_back();
+    step.members = of_members;
+    step.at = at;
+    step.end = end;
+    step.next = next;
+    step.last = last;
+  };
+  const auto open_object = [&](const Object& object) {
+    *o++ = '{';
+    push(true, object.member_begin, object.member_end, object.member_begin, 0);
+  };
+
+  open_object(objects[0]);
+  while (!steps.empty()) {
+    Step& step = steps.back();
+    if (step.members) {
+      if (step.next == step.end) {
+        *o++ = '}';
+        steps.pop_back();
+        continue;
+      }
+      if (step.next != step.at) *o++ = ',';
+      const Member& member = members[step.next++];
+      if (member.first_object == member.end_object) {
+        copy(member.text_begin, member.text_end);
+      } else {
+        push(false, member.text_begin, member.text_end, member.first_object, member.end_object);
+      }
+      continue;
+    }
+    if (step.next == step.last) {
+      copy(step.at, step.end);
+      steps.pop_back();
+      continue;
+    }
+    const Object& object = objects[step.next];
+    copy(step.at, object.text_begin);
+    step.at = object.text_end;
+    step.next = object.next;
+    open_object(object);  // `step` is not used after this
+  }
+  out->resize(static_cast<size_t>(o - out->data()));
+}
+
+}  // namespace vandrel::request_layout

@@ -1,0 +1,116 @@
+// What the request road records while it reads (compact_request.cpp), and
+// how it puts that in jsoncpp's order at the end (request_layout.cpp).
+//
+// The text is written in the order of the request, except that an object's
+// braces and the commas between its members are left out: members are put
+// in order only when the whole request has been read, so no text is moved
+// once per level of nesting. Every object is numbered in the order its '{'
+// came; the objects inside a piece of the text are then a range of those
+// numbers. Offsets are 32-bit (the road takes requests up to 256 MiB).
+#ifndef VANDREL_JSONTEXT_REQUEST_LAYOUT_H
+#define VANDREL_JSONTEXT_REQUEST_LAYOUT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "jsontext/text_buffer.h"
+
+namespace vandrel::request_layout {
+
+// A member of an object still open.
+struct OpenMember {
+  const char* key;    // its bytes as read: in the request, or in Layout::keys
+  uint64_t key_head;  // the first eight of them as a big-endian number, zeros past the end
+  uint32_t key_size;
+  uint32_t text_begin;  // its "key":value in the text
+  uint32_t text_end;
+  uint32_t first_object;  // the objects inside its value
+  uint32_t end_object;
+};
+
+// A member as it is written, in its object's order.
+struct Member {
+  uint32_t text_begin;
+  uint32_t text_end;
+  uint32_t first_object;
+  uint32_t end_object;
+};
+
+struct Object {
+  uint32_t text_begin;  // where its first member's text starts
+  uint32_t text_end;
+  uint32_t next;  // the first object after this one and those inside it
+  uint32_t member_begin;
+  uint32_t member_end;
+};
+
+// A container still open: for an object, its number and its first member.
+struct Container {
+  bool is_object;
+  uint32_t object;
+  uint32_t member_begin;
+};
+
+// One step of writing out, kept on a stack: an object's members, or a piece
+// of the text with the objects in it put in place.
+struct Step {
+  bool members;
+  // members: the object's first member, the next to write, the end.
+  // piece:   the text still to write [at, end) and its objects [next, last).
+  uint32_t at;
+  uint32_t end;
+  uint32_t next;
+  uint32_t last;
+};
+
+// A thread's scratch, kept from one call to the next unless a part of it
+// grew past kKeptBytes.
+struct Layout {
+  static constexpr size_t kKeptBytes = size_t{128} << 10;
+
+  TextBuffer text;
+  TextBuffer keys;     // keys whose escapes make their bytes differ from the request's
+  TextBuffer decoded;  // a string read the slow way
+  std::vector<OpenMember> open_members;
+  std::vector<Member> members;
+  std::vector<Object> objects;
+  std::vector<Container> containers;
+  std::vector<Step> steps;
+
+  void Clear();
+  void Trim();
+};
+
+// The first eight bytes of a key as a big-endian number, zeros past its
+// end. `readable` bytes can be read at `key` (at least `size`): with eight
+// of them it is one load, without a round trip through memory.
+inline uint64_t KeyHead(const char* key, size_t size, size_t readable) {
+  uint64_t head = 0;
+  if (readable >= 8) {
+    std::memcpy(&head, key, sizeof head);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    head = __builtin_bswap64(head);
+#endif
+    if (size < 8) head = size == 0 ? 0 : head & ~(~uint64_t{0} >> (8 * size));
+    return head;
+  }
+  for (size_t i = 0; i < 8; ++i) {
+    head <<= 8;
+    if (i < size) head |= static_cast<unsigned char>(key[i]);
+  }
+  return head;
+}
+
+// Puts the members of a closed object (open_members from `first_member`
+// on) in order, the last of equal keys kept, and moves them to `members`.
+void CloseObject(Layout* layout, uint32_t object, size_t first_member);
+
+// The text in its final order, the top-level object being object 0.
+void WriteOut(Layout* layout, std::string* out);
+
+}  // namespace vandrel::request_layout
+
+#endif  // VANDREL_JSONTEXT_REQUEST_LAYOUT_H

@@ -1,0 +1,297 @@
+// The request road, each case held to the jsoncpp road (jsoncpp_road.h):
+// the same bytes when it writes, jsoncpp's stackLimit error when it says too
+// deep, and the jsoncpp road left to decide everything it is not certain of.
+#include "jsontext/compact_request.h"
+
+#include <json/json.h>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "jsontext/compact_json.h"
+#include "guarded_bytes.h"
+#include "json_corpus.h"
+#include "jsoncpp_road.h"
+#include "row_name.h"
+#include "stack_use.h"
+
+namespace {
+
+using vandrel::CompactRequest;
+using vandrel::test_support::JsoncppRoad;
+using vandrel::test_support::Printable;
+
+std::string Repeat(const std::string& piece, size_t times) {
+  std::string text;
+  for (size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// `levels` containers in all, the outermost an object: {"k":[{"k":[ ... inner ... ]}]}
+std::string Nested(size_t levels, const std::string& inner) {
+  std::string open;
+  std::string close;
+  for (size_t i = 0; i < levels; ++i) {
+    open += i % 2 == 0 ? "{\"k\":" : "[";
+    close.insert(0, i % 2 == 0 ? "}" : "]");
+  }
+  // The innermost container holds `inner`; an object needs a key for it.
+  if (levels % 2 == 1) {
+    open.resize(open.size() - 5);
+    open += inner.empty() ? "{" : "{\"k\":";
+  }
+  return open + inner + close;
+}
+
+struct RoadCase {
+  const char* name;
+  std::string text;
+  CompactRequest result;
+};
+
+void PrintTo(const RoadCase& row, std::ostream* out) { *out << row.name; }
+
+const char* ResultName(CompactRequest result) {
+  switch (result) {
+    case CompactRequest::kWritten: return "written";
+    case CompactRequest::kTooDeep: return "too deep";
+    case CompactRequest::kNotCertain: return "not certain";
+  }
+  return "?";
+}
+
+// Checks one text against the jsoncpp road with one value of "common";
+// `expected` is what the road must say.
+void ExpectRoad(const std::string& text, const Json::Value& common, CompactRequest expected) {
+  const JsoncppRoad oracle = vandrel::test_support::RunJsoncppRoad(text, common);
+  std::string out;
+  const CompactRequest result = vandrel::WriteCompactRequest(text, vandrel::CompactJson(common), &out);
+  ASSERT_EQ(ResultName(result), std::string(ResultName(expected))) << Printable(text);
+  if (result == CompactRequest::kWritten) {
+    ASSERT_EQ(oracle.outcome, JsoncppRoad::kWritten) << Printable(text);
+    EXPECT_EQ(Printable(out, 4000), Printable(oracle.text, 4000)) << Printable(text);
+  } else if (result == CompactRequest::kTooDeep) {
+    EXPECT_EQ(oracle.outcome, JsoncppRoad::kStackLimit) << Printable(text);
+  }
+}
+
+class RoadTest : public testing::TestWithParam<RoadCase> {};
+
+TEST_P(RoadTest, AgreesWithTheJsoncppRoad) {
+  for (const Json::Value& common : vandrel::test_support::Corpus::Commons()) {
+    ExpectRoad(GetParam().text, common, GetParam().result);
+  }
+}
+
+constexpr CompactRequest kWritten = CompactRequest::kWritten;
+constexpr CompactRequest kTooDeep = CompactRequest::kTooDeep;
+constexpr CompactRequest kNotCertain = CompactRequest::kNotCertain;
+
+INSTANTIATE_TEST_SUITE_P(
+    Written, RoadTest,
+    testing::Values(
+        RoadCase{"EmptyText", "", kWritten},
+        RoadCase{"OnlyWhitespace", " \t\r\n", kWritten},
+        RoadCase{"NullTop", " null\n", kWritten},
+        RoadCase{"EmptyObject", "{}", kWritten},
+        RoadCase{"WhitespaceEverywhere", " {\n\t\"b\" :\r [ 1 , {\"c\" : null} ] ,\"a\": \"x\" } \n", kWritten},
+        RoadCase{"MembersSortedAtEveryLevel", R"({"b":{"y":[{"q":1,"p":2}],"x":1},"a":[{"d":1,"c":2}]})", kWritten},
+        RoadCase{"ShorterKeyFirst", R"({"abc":1,"ab":2,"a":3,"":4})", kWritten},
+        RoadCase{"KeysInUnsignedByteOrder", "{\"\xC3\xA9\":1,\"z\":2,\"\\u0000\":3,\"\x7f\":4}", kWritten},
+        RoadCase{"LaterDuplicateWinsWhole", R"({"a":{"x":1,"y":2},"b":0,"a":[3],"a":{"z":4}})", kWritten},
+        RoadCase{"DuplicatesInsideDuplicates", R"({"a":{"b":1,"b":{"c":2,"c":3}},"a":{"b":4,"b":{"c":5,"c":6}}})", kWritten},
+        RoadCase{"KeysSharingTheirFirstEightBytes",
+                 R"({"abcdefghij":1,"abcdefghi":2,"abcdefghijk":3,"abcdefgh":4,"abcdefghia":5,"abcdefghi\u006a":6})", kWritten},
+        RoadCase{"KeysEqualOnceDecoded", R"({"k":1,"\u006b":2,"\u00e9":3,"é":4})", kWritten},
+        RoadCase{"KeyWithZeroByte", R"({"a\u0000b":1,"a":2})", kWritten},
+        RoadCase{"CommonObjectReplaced", R"({"common":{"os":9},"z":1})", kWritten},
+        RoadCase{"CommonOfOtherTypesReplaced", R"({"common":[1,{"a":2}],"common":"x","common":null})", kWritten},
+        RoadCase{"CommonSpelledWithEscapes", R"({"comm\u006fn":1,"a":2})", kWritten},
+        RoadCase{"CommonSortsAmongLikeKeys", R"({"commonx":1,"commo":2,"common2":3,"d":4,"cz":5})", kWritten},
+        RoadCase{"NestedCommonKept", R"({"a":{"common":1},"b":[{"common":2}]})", kWritten},
+        RoadCase{"ShortEscapes", R"({"s":"\"\\\/\b\f\n\r\t"})", kWritten},
+        RoadCase{"UnicodeEscapesEitherCase", R"({"s":"\u00E9\u4e2D\u0041\u007f\u0000\u001F\u0022\u005c\u002f"})", kWritten},
+        RoadCase{"SurrogatePair", R"({"s":"\ud83d\ude00\uD83D\uDE00"})", kWritten},
+        RoadCase{"HighSurrogateWithAnySecondEscape", R"({"s":"\ud800\u0041\udbff\udbff"})", kWritten},
+        RoadCase{"LoneLowSurrogate", R"({"s":"\udc00x"})", kWritten},
+        RoadCase{"RawControlBytesAndDel", std::string("{\"s\":\"\x00\x01\n\t\x1f\x7f\"}", 14), kWritten},
+        RoadCase{"RawUtf8", "{\"s\":\"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\"}", kWritten},
+        RoadCase{"RawAboveU10FFFF", "{\"s\":\"\xF4\x90\x80\x80\xF7\xBF\xBF\xBF\"}", kWritten},
+        RoadCase{"RawIllFormedUtf8", "{\"s\":\"\xC0\x80\xED\xA0\x80\x80" "a\xF8\xFF\"}", kWritten},
+        RoadCase{"LeadBeforeAnEscape", "{\"s\":\"\xC3\\u0041\xE4\xB8\\n\xF0\\\"\"}", kWritten},
+        RoadCase{"LeadBeforeTheClosingQuote", "{\"s\":\"a\xC3\",\"t\":\"\xF0\x9F\"}", kWritten},
+        RoadCase{"IllFormedKeys", "{\"\xC3\":1,\"\xC3\xA9\":2,\"\xC3\\u00a9\":3}", kWritten},
+        RoadCase{"Integers", R"({"a":0,"b":-0,"c":9223372036854775807,"d":-9223372036854775808,"e":18446744073709551615})", kWritten},
+        RoadCase{"IntegersPastUInt64AsReals", R"({"a":18446744073709551616,"b":-9223372036854775809,"c":123456789012345678901234567890})", kWritten},
+        RoadCase{"Reals", R"({"a":0.5,"b":-1.25e-3,"c":1E+2,"d":1e5,"e":-0.0,"f":0.1,"g":1e300,"h":4.9e-324})", kWritten},
+        RoadCase{"UnderflowReadsAsZero", R"({"a":1e-400,"b":-2.4e-324})", kWritten},
+        RoadCase{"Literals", R"({"t":true,"f":false,"n":null})", kWritten},
+        RoadCase{"ArraysOfEverything", R"({"a":[[],{},[[]],[{}],"s",1,2.5,true,null,[1,[2,[3]]]]})", kWritten},
+        RoadCase{"Nested1000Levels", Nested(1000, ""), kWritten},
+        RoadCase{"Nested999LevelsWithAValue", Nested(999, "1"), kWritten}),
+    vandrel::test_support::RowName());
+
+INSTANTIATE_TEST_SUITE_P(
+    TooDeep, RoadTest,
+    testing::Values(
+        RoadCase{"ArraysPast1000", "{\"a\":" + Repeat("[", 1000) + Repeat("]", 1000) + "}", kTooDeep},
+        RoadCase{"ValueAtLevel1001", Nested(1000, "1"), kTooDeep},
+        RoadCase{"TopArrayPast1000", Repeat("[", 1001) + Repeat("]", 1001), kTooDeep},
+        // jsoncpp throws as it starts the value: what follows is never read.
+        RoadCase{"AnythingInsideAnArrayAtLevel1000", "{\"a\":" + Repeat("[", 999) + "x", kTooDeep},
+        RoadCase{"CommentInsideAnArrayAtLevel1000",
+                 "{\"a\":" + Repeat("[", 998) + "[/*c*/]" + Repeat("]", 998) + "}", kTooDeep},
+        RoadCase{"MemberOfAnObjectAtLevel1000", Repeat("{\"a\":", 999) + "{\"b\": x", kTooDeep},
+        RoadCase{"InsideCommon", "{\"common\":" + Repeat("[", 1000) + Repeat("]", 1000) + "}", kTooDeep},
+        RoadCase{"AfterOtherMembers", "{\"a\":[1,2,3],\"b\":{\"c\":\"d\"},\"e\":" + Nested(1000, "1") + "}", kTooDeep}),
+    vandrel::test_support::RowName());
+
+INSTANTIATE_TEST_SUITE_P(
+    NotCertain, RoadTest,
+    testing::Values(
+        RoadCase{"BlockComment", R"({"a":1 /* c */})", kNotCertain},
+        RoadCase{"LineComment", "// c\n{\"a\":1}", kNotCertain},
+        RoadCase{"TrailingCommaInObject", R"({"a":1,})", kNotCertain},
+        RoadCase{"TrailingCommaInArray", R"({"a":[1,]})", kNotCertain},
+        RoadCase{"ByteOrderMark", "\xEF\xBB\xBF{\"a\":1}", kNotCertain},
+        RoadCase{"TextAfterTheValue", R"({"a":1} x)", kNotCertain},
+        RoadCase{"NullThenText", "null x", kNotCertain},
+        RoadCase{"CutShort", R"({"a":[1,2)", kNotCertain},
+        RoadCase{"StringNeverClosed", R"({"a":"abc)", kNotCertain},
+        RoadCase{"TopArray", "[1,2]", kNotCertain},
+        RoadCase{"TopString", R"("s")", kNotCertain},
+        RoadCase{"TopNumber", "12", kNotCertain},
+        RoadCase{"TopTrue", "true", kNotCertain},
+        RoadCase{"LeadingZero", R"({"a":01})", kNotCertain},
+        RoadCase{"PointWithoutDigits", R"({"a":1.})", kNotCertain},
+        RoadCase{"MinusAlone", R"({"a":-})", kNotCertain},
+        RoadCase{"PlusSign", R"({"a":+1})", kNotCertain},
+        RoadCase{"PointFirst", R"({"a":.5})", kNotCertain},
+        RoadCase{"ExponentWithoutDigits", R"({"a":1e})", kNotCertain},
+        RoadCase{"RealOverflows", R"({"a":1e400,"b":2})", kNotCertain},
+        RoadCase{"NegativeRealOverflows", R"({"a":-1e309})", kNotCertain},
+        RoadCase{"LoneHighSurrogate", R"({"a":"\ud800"})", kNotCertain},
+        RoadCase{"HighSurrogateThenText", R"({"a":"\ud800abcdef"})", kNotCertain},
+        RoadCase{"BadEscape", R"({"a":"\x"})", kNotCertain},
+        RoadCase{"BadHexDigit", R"({"a":"\u12G4"})", kNotCertain},
+        RoadCase{"ZeroByteOutsideAString", std::string("{\"a\":1\0}", 8), kNotCertain},
+        RoadCase{"SingleQuotes", "{'a':1}", kNotCertain},
+        RoadCase{"NaN", R"({"a":NaN})", kNotCertain},
+        RoadCase{"MissingColon", R"({"a" 1})", kNotCertain},
+        RoadCase{"MissingComma", R"({"a":1 "b":2})", kNotCertain},
+        RoadCase{"KeyWithoutValue", R"({"a"})", kNotCertain},
+        RoadCase{"TwoCommas", R"({"a":1,,"b":2})", kNotCertain},
+        RoadCase{"UnquotedKey", R"({a:1})", kNotCertain},
+        RoadCase{"LiteralCutShort", R"({"a":tru})", kNotCertain},
+        RoadCase{"LiteralRunsOn", R"({"a":truex})", kNotCertain},
+        // jsoncpp fails on the key before it reaches its depth limit.
+        RoadCase{"BadKeyAtLevel1000", Repeat("{\"a\":", 999) + "{\"\\q\":1", kNotCertain}),
+    vandrel::test_support::RowName());
+
+// Every prefix of a document, each ending at an inaccessible page: the road
+// reads nothing past the end of the request, whatever is cut off.
+TEST(RoadBoundsTest, EveryPrefixReadsNoFurtherThanItsEnd) {
+  const std::string document =
+      " {\"s\":\"a\\u00e9\\ud83d\\ude00\xC3\xA9\xF0\x9F\x98\x80\\n\xC3\",\"n\":[-0,1.5e-3,18446744073709551616,true,"
+      "false,null],\"o\":{\"\\u006b\":1,\"k\":2}} \n";
+  const std::string common = vandrel::CompactJson(vandrel::test_support::Corpus::Commons()[2]);
+  for (size_t length = 0; length <= document.size(); ++length) {
+    const vandrel::test_support::GuardedBytes guarded(document.substr(0, length));
+    std::string out;
+    const CompactRequest result =
+        vandrel::WriteCompactRequest(std::string_view(guarded.data(), guarded.size()), common, &out);
+    const JsoncppRoad oracle =
+        vandrel::test_support::RunJsoncppRoad(document.substr(0, length), vandrel::test_support::Corpus::Commons()[2]);
+    if (result == CompactRequest::kWritten) {
+      ASSERT_EQ(out, oracle.text) << length;
+    }
+    EXPECT_NE(result, CompactRequest::kTooDeep) << length;
+  }
+}
+
+// A thread keeps its scratch from one call to the next: a large request
+// after small ones and small ones after it come out the same as alone.
+TEST(RoadScratchTest, CallsOfAnySizeInTurn) {
+  const Json::Value common = vandrel::test_support::Corpus::Commons()[2];
+  std::vector<std::string> texts = {R"({"b":1,"a":"\u00e9"})", "{}", R"({"x":{"z":1,"y":2}})"};
+  std::string big = "{";
+  for (int i = 0; i < 20000; ++i) {
+    big += (i > 0 ? ",\"k" : "\"k") + std::to_string(i * 7919 % 20000) + "\":{\"v\":\"\\u4e2d" +
+           std::to_string(i) + "\",\"a\":[" + std::to_string(i) + ",1.5]}";
+  }
+  big += "}";
+  texts.push_back(big);
+  texts.push_back(texts[0]);
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& text : texts) ExpectRoad(text, common, CompactRequest::kWritten);
+  }
+}
+
+// Each thread reads with scratch of its own: threads at once, on documents
+// of every kind, write what jsoncpp writes.
+TEST(RoadThreadsTest, ThreadsAtOnceWriteWhatJsoncppWrites) {
+  struct Case {
+    std::string text;
+    size_t common;
+    JsoncppRoad::Outcome outcome;
+    std::string expected;
+  };
+  const std::vector<Json::Value> commons = vandrel::test_support::Corpus::Commons();
+  std::vector<std::string> common_texts;
+  for (const Json::Value& common : commons) common_texts.push_back(vandrel::CompactJson(common));
+  vandrel::test_support::Corpus corpus(99);
+  std::vector<Case> cases;
+  for (size_t i = 0; i < 1500; ++i) {
+    Case row{corpus.Next().text, i % commons.size(), JsoncppRoad::kOtherError, std::string()};
+    const JsoncppRoad oracle = vandrel::test_support::RunJsoncppRoad(row.text, commons[row.common]);
+    row.outcome = oracle.outcome;
+    row.expected = oracle.text;
+    cases.push_back(std::move(row));
+  }
+  constexpr int kThreads = 8;
+  std::vector<size_t> wrong(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      std::string out;
+      for (size_t round = 0; round < 3; ++round) {
+        for (size_t i = static_cast<size_t>(t); i < cases.size(); i += 2) {
+          const Case& row = cases[i];
+          const CompactRequest result = vandrel::WriteCompactRequest(row.text, common_texts[row.common], &out);
+          const bool right = result == CompactRequest::kNotCertain ||
+                             (result == CompactRequest::kWritten && row.outcome == JsoncppRoad::kWritten &&
+                              out == row.expected) ||
+                             (result == CompactRequest::kTooDeep && row.outcome == JsoncppRoad::kStackLimit);
+          if (!right) ++wrong[static_cast<size_t>(t)];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[static_cast<size_t>(t)], 0u) << "thread " << t;
+}
+
+// Nesting costs the road no machine stack: a request 1,000 levels deep
+// takes no more than one of three levels.
+TEST(RoadStackTest, DeepRequestTakesNoMoreMachineStackThanAFlatOne) {
+  const std::string common = vandrel::CompactJson(vandrel::test_support::Corpus::Commons()[2]);
+  const std::string deep = Nested(1000, "");
+  const std::string flat = Nested(3, "");
+  CompactRequest deep_result = CompactRequest::kNotCertain;
+  CompactRequest flat_result = CompactRequest::kNotCertain;
+  std::string out;
+  const size_t deep_stack = vandrel::test_support::StackBytesUsed(
+      [&] { deep_result = vandrel::WriteCompactRequest(deep, common, &out); });
+  const size_t flat_stack = vandrel::test_support::StackBytesUsed(
+      [&] { flat_result = vandrel::WriteCompactRequest(flat, common, &out); });
+  EXPECT_EQ(deep_result, CompactRequest::kWritten);
+  EXPECT_EQ(flat_result, CompactRequest::kWritten);
+  EXPECT_LE(deep_stack, flat_stack + 4096) << "flat " << flat_stack << ", deep " << deep_stack;
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "jsontext/json_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "guarded_bytes.h"
+#include "test_rng.h"
+
+namespace {
+
+using vandrel::test_support::GuardedBytes;
+using ScanFunction = const char* (*)(const char*, const char*);
+
+struct Scanner {
+  const char* name;
+  ScanFunction scan;
+};
+
+std::vector<Scanner> Scanners() {
+  std::vector<Scanner> scanners = {{"words", vandrel::json_scan::ScanPlainWords},
+                                   {"chosen", vandrel::json_scan::ScanPlain}};
+#if defined(VANDREL_JSON_SCAN_VECTOR)
+  scanners.push_back({"vector", vandrel::json_scan::ScanPlainVector});
+#endif
+  return scanners;
+}
+
+// The reference: one byte at a time, from the definition.
+size_t PlainRun(const std::string& bytes) {
+  size_t n = 0;
+  while (n < bytes.size()) {
+    const auto c = static_cast<unsigned char>(bytes[n]);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+    ++n;
+  }
+  return n;
+}
+
+// Every byte value as the one stop, at every place of runs up to 80 bytes,
+// each run ending at an inaccessible page.
+TEST(JsonScanTest, EveryStopByteAtEveryPlace) {
+  for (const Scanner& scanner : Scanners()) {
+    for (size_t length = 1; length <= 80; length += (length < 40 ? 1 : 7)) {
+      GuardedBytes guarded(std::string(length, 'a'));
+      for (int stop = 0; stop < 256; ++stop) {
+        const auto c = static_cast<unsigned char>(stop);
+        const bool stops = c < 0x20 || c >= 0x80 || c == '"' || c == '\\';
+        for (size_t at = 0; at < length; ++at) {
+          guarded.data()[at] = static_cast<char>(c);
+          const auto found =
+              static_cast<size_t>(scanner.scan(guarded.data(), guarded.end()) - guarded.data());
+          guarded.data()[at] = 'a';
+          ASSERT_EQ(found, stops ? at : length)
+              << scanner.name << ": byte " << stop << " at " << at << " of " << length;
+        }
+      }
+    }
+  }
+}
+
+TEST(JsonScanTest, RandomRunsAgreeWithTheByteWiseScan) {
+  vandrel::test_support::Rng rng(7);
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes;
+    const size_t length = rng.Below(100);
+    for (size_t i = 0; i < length; ++i) {
+      // Mostly plain, with the edges of the plain range and a few stops.
+      const uint64_t roll = rng.Below(100);
+      bytes += static_cast<char>(roll < 90   ? 0x20 + rng.Below(0x60)
+                                 : roll < 95 ? (rng.Below(2) != 0 ? 0x1F : 0x80)
+                                             : rng.Below(256));
+    }
+    const GuardedBytes guarded(bytes);
+    for (const Scanner& scanner : Scanners()) {
+      // From every start, so every alignment is taken.
+      for (size_t start = 0; start <= std::min<size_t>(length, 17); ++start) {
+        const size_t found =
+            static_cast<size_t>(scanner.scan(guarded.data() + start, guarded.end()) - guarded.data());
+        ASSERT_EQ(found, start + PlainRun(bytes.substr(start))) << scanner.name << " round " << round;
+      }
+    }
+  }
+}
+
+TEST(JsonScanTest, EmptyRangeStopsAtOnce) {
+  const char byte = 'a';
+  for (const Scanner& scanner : Scanners()) EXPECT_EQ(scanner.scan(&byte, &byte), &byte) << scanner.name;
+}
+
+}  // namespace

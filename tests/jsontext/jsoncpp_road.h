@@ -1,0 +1,52 @@
+// The jsoncpp road, the oracle of the request road: what invokeJob makes of
+// a request text today (ToolKit::ToJsonObject, "common" set on a null or
+// object result, ToolKit::ToJsonString).
+#ifndef VANDREL_TESTS_JSONTEXT_JSONCPP_ROAD_H
+#define VANDREL_TESTS_JSONTEXT_JSONCPP_ROAD_H
+
+#include <json/json.h>
+
+#include <cstring>
+#include <string>
+
+#include "host/tool_kit.h"
+#include "printable.h"
+
+namespace vandrel::test_support {
+
+struct JsoncppRoad {
+  enum Outcome {
+    kWritten,     // `text` is the request with "common"
+    kStackLimit,  // the reader threw "Exceeded stackLimit in readValue()"
+    kNotObject,   // read to a value that cannot take "common"
+    kOtherError,  // the reader threw anything else
+  };
+  Outcome outcome = kOtherError;
+  Json::Value read;  // what the reader built (kWritten, kNotObject)
+  std::string text;
+};
+
+inline JsoncppRoad RunJsoncppRoad(const std::string& request, const Json::Value& common) {
+  JsoncppRoad road;
+  try {
+    road.read = ToolKit::ToJsonObject(request);
+  } catch (const Json::RuntimeError& error) {
+    road.outcome = std::strcmp(error.what(), "Exceeded stackLimit in readValue().") == 0
+                       ? JsoncppRoad::kStackLimit
+                       : JsoncppRoad::kOtherError;
+    return road;
+  }
+  if (!road.read.isNull() && !road.read.isObject()) {
+    road.outcome = JsoncppRoad::kNotObject;
+    return road;
+  }
+  Json::Value with_common = road.read;
+  with_common["common"] = common;
+  road.text = ToolKit::ToJsonString(with_common);
+  road.outcome = JsoncppRoad::kWritten;
+  return road;
+}
+
+}  // namespace vandrel::test_support
+
+#endif  // VANDREL_TESTS_JSONTEXT_JSONCPP_ROAD_H
