@@ -17,22 +17,10 @@
 #include <exception>
 #include <functional>
 
-#if __has_include(<valgrind/valgrind.h>)
-#include <valgrind/valgrind.h>
-#endif
+#include "under_valgrind.h"
 
 namespace vandrel::test_support {
 
-// Valgrind's memcheck marks a stack's abandoned part undefined, so painted
-// stacks cannot be read there. Asked of valgrind itself (a client request,
-// nothing outside it), as a run under ctest's memcheck sets nothing else.
-inline bool UnderValgrind() {
-#if __has_include(<valgrind/valgrind.h>)
-  return RUNNING_ON_VALGRIND != 0;
-#else
-  return std::getenv("VANDREL_VALGRIND") != nullptr;
-#endif
-}
 
 // The smallest stack the C library makes (128 KiB on aarch64, 16 KiB on x86-64).
 inline std::size_t SmallestThreadStack() {

@@ -10,23 +10,22 @@
 // kind of document.
 //
 // 120,000 documents; VANDREL_CORPUS_DOCUMENTS changes the number and
-// VANDREL_CORPUS_SEED the seed. Under valgrind (VANDREL_VALGRIND, set by its
-// stage) 10,000, since memcheck is there for memory errors, not for more
-// documents.
-#include <json/json.h>
-
+// VANDREL_CORPUS_SEED the seed. Under valgrind 10,000, since memcheck is
+// there for memory errors, not for more documents.
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "jsontext/compact_json.h"
-#include "jsontext/compact_request.h"
 #include "host/tool_kit.h"
 #include "json_corpus.h"
 #include "jsoncpp_road.h"
+#include "jsontext/compact_json.h"
+#include "jsontext/compact_request.h"
+#include "under_valgrind.h"
 
 namespace {
 
@@ -62,14 +61,17 @@ class Failures {
 
 CompactRequest Expected(JsoncppRoad::Outcome outcome) {
   switch (outcome) {
-    case JsoncppRoad::kWritten: return CompactRequest::kWritten;
-    case JsoncppRoad::kStackLimit: return CompactRequest::kTooDeep;
-    default: return CompactRequest::kNotCertain;
+    case JsoncppRoad::kWritten:
+      return CompactRequest::kWritten;
+    case JsoncppRoad::kStackLimit:
+      return CompactRequest::kTooDeep;
+    default:
+      return CompactRequest::kNotCertain;
   }
 }
 
 TEST(CompactCorpusTest, RoadAndValueWriterWriteWhatJsoncppWrites) {
-  const bool valgrind = std::getenv("VANDREL_VALGRIND") != nullptr;
+  const bool valgrind = vandrel::test_support::UnderValgrind();
   const size_t count = FromEnvironment("VANDREL_CORPUS_DOCUMENTS", valgrind ? 10000 : 120000);
   Corpus corpus(FromEnvironment("VANDREL_CORPUS_SEED", 20250610));
 
@@ -90,7 +92,8 @@ TEST(CompactCorpusTest, RoadAndValueWriterWriteWhatJsoncppWrites) {
     const Document document = corpus.Next();
     const size_t which = index % commons.size();
     const JsoncppRoad oracle = vandrel::test_support::RunJsoncppRoad(document.text, commons[which]);
-    const CompactRequest result = vandrel::WriteCompactRequest(document.text, common_texts[which], &out);
+    const CompactRequest result =
+        vandrel::WriteCompactRequest(document.text, common_texts[which], &out);
 
     const auto describe = [&](const char* what) {
       return std::string(what) + " (document " + std::to_string(index) + ", " +
@@ -132,8 +135,9 @@ TEST(CompactCorpusTest, RoadAndValueWriterWriteWhatJsoncppWrites) {
   const auto row = [](const char* name, const Tally& tally) {
     std::printf("%-8s %9zu %9zu %9zu %8zu (%4.1f%%)\n", name, tally.documents, tally.written,
                 tally.too_deep, tally.not_certain,
-                tally.documents == 0 ? 0.0 : 100.0 * static_cast<double>(tally.not_certain) /
-                                                 static_cast<double>(tally.documents));
+                tally.documents == 0 ? 0.0
+                                     : 100.0 * static_cast<double>(tally.not_certain) /
+                                           static_cast<double>(tally.documents));
   };
   for (int kind = 0; kind < vandrel::test_support::kDocumentKinds; ++kind) {
     row(vandrel::test_support::KindName(static_cast<vandrel::test_support::DocumentKind>(kind)),
