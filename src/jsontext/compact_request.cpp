@@ -45,12 +45,13 @@ bool FitsInteger(const char* digits, size_t count, bool negative) {
 
 class Road {
  public:
-  Road(Layout* layout, std::string_view request, std::string_view common)
+  Road(Layout* layout, std::string_view request, std::string_view common, ResultCapacity capacity)
       : s_(*layout),
         containers_(layout->containers),
         begin_(request.data()),
         end_(request.data() + request.size()),
-        common_(common) {}
+        common_(common),
+        capacity_(capacity) {}
 
   CompactRequest Run(std::string* out);
 
@@ -81,11 +82,13 @@ class Road {
   const char* const begin_;
   const char* const end_;
   const std::string_view common_;
+  const ResultCapacity capacity_;
 };
 
 CompactRequest Road::WriteCommonOnly(std::string* out) const {
+  const size_t size = sizeof kCommonHead + common_.size() + 1;
   out->clear();
-  out->reserve(sizeof kCommonHead + common_.size() + 1);
+  out->reserve(capacity_ != nullptr ? capacity_(size) : size);
   out->push_back('{');
   out->append(kCommonHead, sizeof kCommonHead - 1);
   out->append(common_.data(), common_.size());
@@ -388,14 +391,14 @@ CompactRequest Road::Run(std::string* out) {
     }
   }
   if (p != end_ || !top_is_object) return CompactRequest::kNotCertain;
-  request_layout::WriteOut(&s_, out);
+  request_layout::WriteOut(&s_, out, capacity_);
   return CompactRequest::kWritten;
 }
 
 }  // namespace
 
 CompactRequest WriteCompactRequest(std::string_view request, std::string_view common,
-                                   std::string* out) {
+                                   std::string* out, ResultCapacity capacity) {
   if (request.size() > kMaxRequest || common.size() > kMaxCommon) return CompactRequest::kNotCertain;
   thread_local Layout layout;
   layout.Clear();
@@ -403,7 +406,7 @@ CompactRequest WriteCompactRequest(std::string_view request, std::string_view co
     Layout& layout;
     ~Trim() { layout.Trim(); }
   } trim{layout};
-  return Road(&layout, request, common).Run(out);
+  return Road(&layout, request, common, capacity).Run(out);
 }
 
 }  // namespace vandrel

@@ -83,13 +83,15 @@ void CloseObject(Layout* layout, uint32_t object_index, size_t first_member) {
 // Every byte of the text is copied at most once (a member dropped for a
 // later equal key not at all), so the result needs no more than the text
 // plus two braces per object and a comma per member.
-void WriteOut(Layout* layout, std::string* out) {
+void WriteOut(Layout* layout, std::string* out, size_t (*capacity)(size_t size)) {
   const TextBuffer& text = layout->text;
   const std::vector<Member>& members = layout->members;
   const std::vector<Object>& objects = layout->objects;
   std::vector<Step>& steps = layout->steps;
+  const size_t most = text.size() + 2 * objects.size() + members.size();
   out->clear();
-  out->resize(text.size() + 2 * objects.size() + members.size());
+  out->reserve(capacity != nullptr ? capacity(most) : most);
+  out->resize(most);
   char* o = &(*out)[0];
   const auto copy = [&](uint32_t from, uint32_t to) {
     CopyBytes(o, text.data() + from, to - from);

@@ -108,8 +108,10 @@ inline uint64_t KeyHead(const char* key, size_t size, size_t readable) {
 // on) in order, the last of equal keys kept, and moves them to `members`.
 void CloseObject(Layout* layout, uint32_t object, size_t first_member);
 
-// The text in its final order, the top-level object being object 0.
-void WriteOut(Layout* layout, std::string* out);
+// The text in its final order, the top-level object being object 0. `out`
+// is given `capacity(size)` bytes for a text of at most `size` (or just
+// those) unless it has them.
+void WriteOut(Layout* layout, std::string* out, size_t (*capacity)(size_t size));
 
 }  // namespace vandrel::request_layout
 

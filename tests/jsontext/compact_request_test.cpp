@@ -276,6 +276,22 @@ TEST(RoadThreadsTest, ThreadsAtOnceWriteWhatJsoncppWrites) {
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[static_cast<size_t>(t)], 0u) << "thread " << t;
 }
 
+// The capacity a caller asks for is the result's, for the text alone ({}
+// and a request with members, duplicates among them) as for a request
+// with "common" only: the bytes are the same as without it.
+TEST(RoadCapacityTest, TheResultGetsTheRoomAskedForAndTheSameBytes) {
+  const auto triple = [](size_t size) { return 3 * size + 7; };
+  const std::string common = vandrel::CompactJson(vandrel::test_support::Corpus::Commons()[1]);
+  for (const std::string text : {"", "{}", R"({"b":[1,{"y":2,"x":3}],"a":"s","a":"t"})"}) {
+    std::string plain;
+    ASSERT_EQ(vandrel::WriteCompactRequest(text, common, &plain), CompactRequest::kWritten) << text;
+    std::string roomy;
+    ASSERT_EQ(vandrel::WriteCompactRequest(text, common, &roomy, triple), CompactRequest::kWritten) << text;
+    EXPECT_EQ(roomy, plain) << text;
+    EXPECT_GE(roomy.capacity(), triple(roomy.size())) << text;
+  }
+}
+
 // Nesting costs the road no machine stack: a request 1,000 levels deep
 // takes no more than one of three levels.
 TEST(RoadStackTest, DeepRequestTakesNoMoreMachineStackThanAFlatOne) {
