@@ -21,16 +21,25 @@ constexpr char kReaderLimit[] = "Exceeded stackLimit in readValue().";
 // map huge.
 constexpr size_t kKeptCommonText = 64 * 1024;
 
+// The thread's buffer of the map's text, reached through one call (in a
+// shared library each use of a thread_local's address the compiler
+// recomputes is a call of __tls_get_addr).
+__attribute__((noinline)) TextBuffer& ThreadCommonText() {
+  thread_local TextBuffer text;
+  return text;
+}
+
 // The request road, with the map's text: kNotCertain leaves the request to
 // the jsoncpp road.
 CompactRequest WriteOnRoad(const std::string& request, std::string* out, ResultCapacity capacity) {
-  thread_local TextBuffer common;
+  TextBuffer& common = ThreadCommonText();
   common.clear();
   struct Trim {
+    TextBuffer& common;
     ~Trim() {
       if (common.capacity() > kKeptCommonText) common.Release();
     }
-  } trim;
+  } trim{common};
   AppendCommonText(&common);
   return WriteCompactRequest(request, std::string_view(common.data(), common.size()), out, capacity);
 }

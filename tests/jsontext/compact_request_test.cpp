@@ -48,6 +48,17 @@ std::string Nested(size_t levels, const std::string& inner) {
   return open + inner + close;
 }
 
+// An object of `count` members with keys in descending order, every
+// `repeat` in a row sharing its key (so later ones win).
+std::string Members(size_t count, size_t repeat) {
+  std::string text = "{";
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) text += ',';
+    text += "\"k" + std::to_string(1000 - i / repeat) + "\":" + std::to_string(i);
+  }
+  return text + "}";
+}
+
 struct RoadCase {
   const char* name;
   std::string text;
@@ -132,6 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
         RoadCase{"UnderflowReadsAsZero", R"({"a":1e-400,"b":-2.4e-324})", kWritten},
         RoadCase{"Literals", R"({"t":true,"f":false,"n":null})", kWritten},
         RoadCase{"ArraysOfEverything", R"({"a":[[],{},[[]],[{}],"s",1,2.5,true,null,[1,[2,[3]]]]})", kWritten},
+        // Objects of up to 16 members are sorted by insertion, larger ones by std::sort.
+        RoadCase{"DuplicatesOutOfOrder", R"({"b":1,"a":2,"b":3,"c":{"z":1,"y":2,"z":3},"a":4})", kWritten},
+        RoadCase{"SixteenMembersReversed", Members(16, 1), kWritten},
+        RoadCase{"SeventeenMembersReversed", Members(17, 1), kWritten},
+        RoadCase{"ManyMembersReversedWithDuplicates", Members(40, 3), kWritten},
         RoadCase{"Nested1000Levels", Nested(1000, ""), kWritten},
         RoadCase{"Nested999LevelsWithAValue", Nested(999, "1"), kWritten}),
     vandrel::test_support::RowName());
