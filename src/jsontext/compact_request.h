@@ -26,8 +26,9 @@
 //
 // Each thread keeps its scratch between calls (text in input order, the
 // members and objects found, the stacks) unless a call made a part of it
-// larger than 128 KiB, so a call allocates only its result, reserved once
-// from the scratch's size, plus what the scratch still has to grow.
+// larger than 4 MiB (request_layout.h says why so much), so a call
+// allocates only its result, reserved once from the scratch's size, plus
+// what the scratch still has to grow.
 #ifndef VANDREL_JSONTEXT_COMPACT_REQUEST_H
 #define VANDREL_JSONTEXT_COMPACT_REQUEST_H
 

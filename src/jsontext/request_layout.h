@@ -67,9 +67,13 @@ struct Step {
 };
 
 // A thread's scratch, kept from one call to the next unless a part of it
-// grew past kKeptBytes.
+// grew past kKeptBytes. Requests up to about 1 MiB fit: scratch given back
+// after each call is taken again, and its pages faulted in again, by the
+// next (in the JVM, with glibc, 1000 page faults and half again the time of
+// a 1 MiB request); so a thread that seals such requests keeps a few MiB,
+// and one that never does keeps what its requests needed.
 struct Layout {
-  static constexpr size_t kKeptBytes = size_t{128} << 10;
+  static constexpr size_t kKeptBytes = size_t{4} << 20;
 
   TextBuffer text;
   TextBuffer keys;     // keys whose escapes make their bytes differ from the request's
