@@ -33,9 +33,10 @@ namespace vandrel {
 // compiler built (the NDK's, for Android). Width does not change them: the
 // reader walks a level's members in a loop. One recursion inside the reader
 // is not per level of its own: a duplicate key's value replaces the earlier
-// one, which jsoncpp destroys where it stands, recursively, at 192 B per level with two members per level, 304 B with a hundred, 416 B
-// with ten thousand; so the levels costed here cover it up to about 10^5
-// members per level, past which a text needs hundreds of megabytes.
+// one, which jsoncpp destroys where it stands, recursively, at 192 B per
+// level with two members per level, 304 B with a hundred, 416 B with ten
+// thousand; so the levels costed here cover it up to about 10^5 members per
+// level, past which a text needs hundreds of megabytes.
 constexpr LevelCosts kReadLevelCost{464, 680};
 
 // What a read needs besides its levels, below the check: the innermost

@@ -63,7 +63,7 @@ jstring invokeJob(JNIEnv* env, jobject, jobject, jstring key, jstring request) {
         }
         if (Logger::is_debug) Logger::D(env, kRequestLinePrefix + json);
         const size_t length = json.size();
-        json.resize(*SealedTextLength(length));  // within the room the road gave it
+        json.resize(*SealedTextLength(length));  // the road left room (jsoncpp's text grows here)
         SealInPlace(reinterpret_cast<uint8_t*>(json.data()), length, key_text.bytes());
         return Returned(env, kNative, NewAsciiJavaString(env, json));
       },

@@ -39,11 +39,12 @@ LocalRef<jstring> NewJavaString(JNIEnv* env, const std::string& text);
 // the JVM cannot make it or it would be longer than kMaxJavaStringLength.
 //
 // NewStringUTF rather than NewString from UTF-16: on HotSpot (JDK 17) it
-// measured about twice as fast per character at 4 KiB to 2 MiB (JobBench's
-// result string rows; NewString checks every unit for Latin-1 and narrows
-// it again), and it needs no buffer of twice the text's size. ART copies
-// ASCII text that NewStringUTF gets straight into a compressed string after
-// one counting pass; from UTF-16 it would scan and narrow as HotSpot does.
+// measured 1.6 to 2.2 times as fast per character from 4 Ki to 2 Mi
+// characters (JobBench's result string rows: NewString checks every unit
+// for Latin-1 and narrows it again), and it needs no buffer of twice the
+// text's size. ART, with compressed strings, counts the characters of
+// modified UTF-8 and copies ASCII text that holds one byte per character
+// as it stands; from UTF-16 it too would scan every unit and narrow it.
 LocalRef<jstring> NewAsciiJavaString(JNIEnv* env, const std::string& text);
 
 // The standard UTF-8 bytes of a Java string, as String.getBytes(UTF_8) gives
