@@ -1,12 +1,29 @@
 // The C++ steps of sealing a request and opening a response, on the request
-// texts of JobBench, without the JVM: where invokeJob's time goes.
+// texts of JobBench, without the JVM: where invokeJob's time goes, and what
+// it allocates.
 //
-//   job_parse/ours       ToolKit::ToJsonObject of the request text
-//   job_parse/reused     the same read with one CharReader kept across calls
-//   job_common/ours      CommMap::Snapshot (the sixteen members) set as "common"
-//                        of an object (the same work at every size)
-//   job_write/ours       ToolKit::ToJsonString of the request with "common"
-//   job_write/reused     the same text from one StreamWriter kept across calls
+//   job_invoke/ours      invokeJob's C++ steps as it runs them (debug off):
+//                        WriteRequestJson with room for the sealed form,
+//                        then SealInPlace where the text was written
+//   job_invoke/copy      the same, sealed by AesUtils::Encrypt into a new
+//                        buffer the text is copied to
+//   job_invoke/jsoncpp   the steps before the request road: ToolKit::ToJsonObject,
+//                        the map's copy set as "common", jsoncpp's writer,
+//                        AesUtils::Encrypt
+//   job_road/ours        WriteRequestJson: the map's text from the map, the
+//                        request road
+//   job_road/jsoncpp     the jsoncpp road: ToJsonObject, the map's copy set
+//                        as "common", jsoncpp's writer
+//   job_common/ours      the map's text, written from the map (AppendCommonText)
+//   job_common/snapshot  the map's copy (CommMap::Snapshot) and its text:
+//                        what the road was given before
+//   job_parse/ours       ToolKit::ToJsonObject of the request text (jsoncpp's
+//                        reader, for what the road leaves)
+//   job_write/ours       ToolKit::ToJsonString (the compact writer) of the
+//                        request with "common"
+//   job_write/jsoncpp    jsoncpp's StreamWriter, kept across calls, of the same
+//   job_seal/inplace     SealInPlace of the compact text, in a buffer that
+//                        has the room
 //   job_seal/ours        AesUtils::Encrypt of the compact text
 //   job_open/ours        AesUtils::Decrypt of the sealed text
 //   job_open/utf16       the same opening from the text's UTF-16 units, as
@@ -15,18 +32,10 @@
 //                        converts a Java string (Utf8FromUtf16)
 //   job_text/ascii       the opened text's plain-ASCII scan, which lets a
 //                        result go to NewStringUTF as it stands
-//   job_invoke/ours      all of invokeJob's C++ steps with debug off: parse,
-//                        "common", write, seal (no JNI)
-//   job_road/jsoncpp     the jsoncpp road: parse, "common" set, write
-//   job_road/ours        the request road: the text of "common" from the
-//                        map's snapshot, then the request's compact text
-//                        with it in one pass (no Json::Value tree)
-//   job_road/alone       the request road alone, the text of "common" made
-//                        before (what a call costs once that text is kept)
-//   job_invoke/road      invokeJob's C++ steps on the request road: road, seal
 // Throughput counts the request text's bytes (the sealed text's for open).
-// The job_road and job_invoke rows also count heap allocations per call
-// (the counter "allocs", alloc_count.h); the job_road rows run at 1 MiB too.
+// The job_invoke, job_road and job_common rows also count heap allocations
+// per call (the counter "allocs", alloc_count.h); job_invoke, job_road and
+// job_seal run at 1 MiB too.
 #include <benchmark/benchmark.h>
 #include <json/json.h>
 
@@ -41,12 +50,14 @@
 #include "bench_support.h"
 #include "codec/hex_core.h"
 #include "codec/utf_transcode.h"
-#include "jsontext/compact_json.h"
-#include "jsontext/compact_request.h"
 #include "common/comm_map.h"
+#include "common/common_text.h"
+#include "common/request_json.h"
 #include "crypto/aes_utils.h"
 #include "crypto/sealed_text.h"
 #include "host/tool_kit.h"
+#include "jsontext/compact_json.h"
+#include "jsontext/text_buffer.h"
 #include "request_text.h"
 #include "summary.h"
 
@@ -83,13 +94,42 @@ void FillCommonMap() {
   });
 }
 
+using HeapText = std::unique_ptr<char, decltype(&std::free)>;
+
+// jsoncpp's compact writer as ToolKit::ToJsonString ran it before the
+// compact writer: one per thread, kept.
+std::string JsoncppText(const Json::Value& value) {
+  static const Json::StreamWriterBuilder builder = [] {
+    Json::StreamWriterBuilder made;
+    made["indentation"] = "";
+    made["commentStyle"] = "None";
+    return made;
+  }();
+  thread_local const std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
+  thread_local std::ostringstream out;
+  out.str(std::string());
+  writer->write(value, &out);
+  return out.str();
+}
+
 Json::Value WithCommon(const std::string& request) {
   Json::Value value = ToolKit::ToJsonObject(request);
   value["common"] = CommMap::GetInstance()->Snapshot();
   return value;
 }
 
-using HeapText = std::unique_ptr<char, decltype(&std::free)>;
+// The jsoncpp road's text.
+std::string JsoncppRoadText(const std::string& request) { return JsoncppText(WithCommon(request)); }
+
+// Room for the sealed form, as invokeJob asks the road for it.
+size_t RoomToSeal(size_t length) { return *vandrel::SealedTextLength(length); }
+
+// The request's text with "common" as invokeJob writes it, with the room.
+std::string RoadText(const std::string& request) {
+  std::string json;
+  vandrel::WriteRequestJson(request, &json, RoomToSeal);
+  return json;
+}
 
 void Finish(benchmark::State& state, std::size_t n) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(n));
@@ -100,72 +140,158 @@ std::string Request(const benchmark::State& state) {
   return RequestText(static_cast<std::size_t>(state.range(0)));
 }
 
+// Both roads write the same bytes, or the rows are not run.
+bool RoadsAgree(benchmark::State& state, const std::string& request) {
+  if (RoadText(request) == JsoncppRoadText(request)) return true;
+  state.SkipWithError("the request road's text differs from the jsoncpp road's");
+  return false;
+}
+
+// --- invokeJob between taking the request's bytes and making the Java string ---
+
+void InvokeOurs(benchmark::State& state) {
+  const std::string request = Request(state);
+  if (!RoadsAgree(state, request)) return;
+  const AllocationCount allocations;
+  for (auto _ : state) {
+    std::string json;
+    vandrel::WriteRequestJson(request, &json, RoomToSeal);  // no debug line: debug is off
+    const size_t length = json.size();
+    json.resize(*vandrel::SealedTextLength(length));
+    vandrel::SealInPlace(reinterpret_cast<uint8_t*>(json.data()), length, kKey);
+    benchmark::DoNotOptimize(json.data());
+  }
+  allocations.Finish(state);
+  Finish(state, request.size());
+}
+
+void InvokeCopy(benchmark::State& state) {
+  const std::string request = Request(state);
+  if (!RoadsAgree(state, request)) return;
+  const AllocationCount allocations;
+  for (auto _ : state) {
+    std::string json;
+    vandrel::WriteRequestJson(request, &json);
+    HeapText sealed(AesUtils::Encrypt(json.c_str(), kKey), &std::free);
+    benchmark::DoNotOptimize(sealed.get());
+  }
+  allocations.Finish(state);
+  Finish(state, request.size());
+}
+
+void InvokeJsoncpp(benchmark::State& state) {
+  const std::string request = Request(state);
+  const AllocationCount allocations;
+  for (auto _ : state) {
+    const std::string json = JsoncppRoadText(request);
+    HeapText sealed(AesUtils::Encrypt(json.c_str(), kKey), &std::free);
+    benchmark::DoNotOptimize(sealed.get());
+  }
+  allocations.Finish(state);
+  Finish(state, request.size());
+}
+
+// --- The request's text with "common" ---
+
+void RoadOurs(benchmark::State& state) {
+  const std::string request = Request(state);
+  if (!RoadsAgree(state, request)) return;
+  const AllocationCount allocations;
+  for (auto _ : state) {
+    std::string json;
+    vandrel::WriteRequestJson(request, &json);
+    benchmark::DoNotOptimize(json.data());
+  }
+  allocations.Finish(state);
+  Finish(state, request.size());
+}
+
+void RoadJsoncpp(benchmark::State& state) {
+  const std::string request = Request(state);
+  const AllocationCount allocations;
+  for (auto _ : state) benchmark::DoNotOptimize(JsoncppRoadText(request));
+  allocations.Finish(state);
+  Finish(state, request.size());
+}
+
+// The map's text: the same work at every size.
+void CommonOurs(benchmark::State& state) {
+  const std::string request = Request(state);
+  vandrel::TextBuffer text;
+  vandrel::AppendCommonText(&text);
+  if (std::string(text.data(), text.size()) != JsoncppText(CommMap::GetInstance()->Snapshot())) {
+    state.SkipWithError("the map's text differs from jsoncpp's text of its copy");
+    return;
+  }
+  const AllocationCount allocations;
+  for (auto _ : state) {
+    text.clear();
+    vandrel::AppendCommonText(&text);
+    benchmark::DoNotOptimize(text.data());
+  }
+  allocations.Finish(state);
+  Finish(state, request.size());
+}
+
+void CommonSnapshot(benchmark::State& state) {
+  const std::string request = Request(state);
+  const AllocationCount allocations;
+  for (auto _ : state) benchmark::DoNotOptimize(vandrel::CompactJson(CommMap::GetInstance()->Snapshot()));
+  allocations.Finish(state);
+  Finish(state, request.size());
+}
+
+// --- The pieces of the jsoncpp road ---
+
 void Parse(benchmark::State& state) {
   const std::string request = Request(state);
   for (auto _ : state) benchmark::DoNotOptimize(ToolKit::ToJsonObject(request));
   Finish(state, request.size());
 }
 
-void ParseReused(benchmark::State& state) {
-  const std::string request = Request(state);
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = false;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  for (auto _ : state) {
-    Json::Value value;
-    reader->parse(request.data(), request.data() + request.size(), &value, nullptr);
-    benchmark::DoNotOptimize(value);
-  }
-  Finish(state, request.size());
-}
-
-// The copy of the map set on an object, and that object's end: the same at
-// every size.
-void Common(benchmark::State& state) {
-  const std::string request = Request(state);
-  for (auto _ : state) {
-    Json::Value value(Json::objectValue);
-    value["common"] = CommMap::GetInstance()->Snapshot();
-    benchmark::DoNotOptimize(value);
-  }
-  Finish(state, request.size());
-}
-
-void Write(benchmark::State& state) {
+void WriteOurs(benchmark::State& state) {
   const std::string request = Request(state);
   const Json::Value value = WithCommon(request);
+  if (ToolKit::ToJsonString(value) != JsoncppText(value)) {
+    state.SkipWithError("ToJsonString's text differs from jsoncpp's");
+    return;
+  }
   for (auto _ : state) benchmark::DoNotOptimize(ToolKit::ToJsonString(value));
   Finish(state, request.size());
 }
 
-void WriteReused(benchmark::State& state) {
+void WriteJsoncpp(benchmark::State& state) {
   const std::string request = Request(state);
   const Json::Value value = WithCommon(request);
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  builder["commentStyle"] = "None";
-  const std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
-  if (ToolKit::ToJsonString(value) != [&] {
-        std::ostringstream out;
-        writer->write(value, &out);
-        return out.str();
-      }()) {
-    state.SkipWithError("the reused writer's text differs from ToJsonString's");
-    return;
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(JsoncppText(value));
+  Finish(state, request.size());
+}
+
+// --- Sealing and opening ---
+
+void SealInPlace(benchmark::State& state) {
+  const std::string request = Request(state);
+  const std::string json = RoadText(request);
+  const size_t sealed_length = *vandrel::SealedTextLength(json.size());
+  std::string buffer;
+  buffer.reserve(sealed_length);
   for (auto _ : state) {
-    std::ostringstream out;
-    writer->write(value, &out);
-    benchmark::DoNotOptimize(out.str());
+    buffer.assign(json);  // the road's text, where the road would have left it
+    buffer.resize(sealed_length);
+    vandrel::SealInPlace(reinterpret_cast<uint8_t*>(buffer.data()), json.size(), kKey);
+    benchmark::DoNotOptimize(buffer.data());
   }
   Finish(state, request.size());
 }
 
-void Seal(benchmark::State& state) {
+void SealCopy(benchmark::State& state) {
   const std::string request = Request(state);
-  const std::string json = ToolKit::ToJsonString(WithCommon(request));
+  const std::string json = RoadText(request);
+  std::string buffer;
+  buffer.reserve(json.size());
   for (auto _ : state) {
-    HeapText sealed(AesUtils::Encrypt(json.c_str(), kKey), &std::free);
+    buffer.assign(json);  // the same text written first, for the same work
+    HeapText sealed(AesUtils::Encrypt(buffer.c_str(), kKey), &std::free);
     benchmark::DoNotOptimize(sealed.get());
   }
   Finish(state, request.size());
@@ -173,7 +299,7 @@ void Seal(benchmark::State& state) {
 
 void Open(benchmark::State& state) {
   const std::string request = Request(state);
-  const std::string json = ToolKit::ToJsonString(WithCommon(request));
+  const std::string json = RoadText(request);
   const HeapText sealed(AesUtils::Encrypt(json.c_str(), kKey), &std::free);
   {
     const HeapText plain(AesUtils::Decrypt(sealed.get(), kKey), &std::free);
@@ -197,7 +323,7 @@ bool ReadUnits(const void* source, size_t first, size_t count, uint8_t* out) {
 
 void OpenUtf16(benchmark::State& state) {
   const std::string request = Request(state);
-  const std::string json = ToolKit::ToJsonString(WithCommon(request));
+  const std::string json = RoadText(request);
   const HeapText sealed(AesUtils::Encrypt(json.c_str(), kKey), &std::free);
   const std::u16string units = Units(sealed.get());
   {
@@ -226,98 +352,18 @@ void TextToUtf8(benchmark::State& state) {
 }
 
 void TextAsciiScan(benchmark::State& state) {
-  const std::string json = ToolKit::ToJsonString(WithCommon(Request(state)));
+  const std::string json = RoadText(Request(state));
   for (auto _ : state) benchmark::DoNotOptimize(vandrel::PlainAsciiLength(json.data(), json.size()));
   Finish(state, json.size());
-}
-
-// invokeJob between taking the request's bytes and making the Java string.
-void Invoke(benchmark::State& state) {
-  const std::string request = Request(state);
-  const AllocationCount allocations;
-  for (auto _ : state) {
-    Json::Value value = ToolKit::ToJsonObject(request);
-    value["common"] = CommMap::GetInstance()->Snapshot();
-    const std::string json = ToolKit::ToJsonString(value);  // no debug line: debug is off
-    HeapText sealed(AesUtils::Encrypt(json.c_str(), kKey), &std::free);
-    benchmark::DoNotOptimize(sealed.get());
-  }
-  allocations.Finish(state);
-  Finish(state, request.size());
-}
-
-void RoadJsoncpp(benchmark::State& state) {
-  const std::string request = Request(state);
-  const AllocationCount allocations;
-  for (auto _ : state) {
-    Json::Value value = ToolKit::ToJsonObject(request);
-    value["common"] = CommMap::GetInstance()->Snapshot();
-    benchmark::DoNotOptimize(ToolKit::ToJsonString(value));
-  }
-  allocations.Finish(state);
-  Finish(state, request.size());
-}
-
-// The road's text of a request with "common", or empty where it leaves the
-// request to jsoncpp.
-std::string RoadText(const std::string& request) {
-  const std::string common = vandrel::CompactJson(CommMap::GetInstance()->Snapshot());
-  std::string json;
-  if (vandrel::WriteCompactRequest(request, common, &json) != vandrel::CompactRequest::kWritten) {
-    json.clear();
-  }
-  return json;
-}
-
-bool RoadWritesJsoncppText(benchmark::State& state, const std::string& request) {
-  if (RoadText(request) == ToolKit::ToJsonString(WithCommon(request))) return true;
-  state.SkipWithError("the road's text differs from the jsoncpp road's");
-  return false;
-}
-
-void RoadOurs(benchmark::State& state) {
-  const std::string request = Request(state);
-  if (!RoadWritesJsoncppText(state, request)) return;
-  const AllocationCount allocations;
-  for (auto _ : state) benchmark::DoNotOptimize(RoadText(request));
-  allocations.Finish(state);
-  Finish(state, request.size());
-}
-
-void RoadAlone(benchmark::State& state) {
-  const std::string request = Request(state);
-  if (!RoadWritesJsoncppText(state, request)) return;
-  const std::string common = vandrel::CompactJson(CommMap::GetInstance()->Snapshot());
-  const AllocationCount allocations;
-  for (auto _ : state) {
-    std::string json;
-    vandrel::WriteCompactRequest(request, common, &json);
-    benchmark::DoNotOptimize(json);
-  }
-  allocations.Finish(state);
-  Finish(state, request.size());
-}
-
-void InvokeRoad(benchmark::State& state) {
-  const std::string request = Request(state);
-  if (!RoadWritesJsoncppText(state, request)) return;
-  const AllocationCount allocations;
-  for (auto _ : state) {
-    const std::string json = RoadText(request);
-    HeapText sealed(AesUtils::Encrypt(json.c_str(), kKey), &std::free);
-    benchmark::DoNotOptimize(sealed.get());
-  }
-  allocations.Finish(state);
-  Finish(state, request.size());
 }
 
 void Register(const char* name, void (*fn)(benchmark::State&)) {
   benchmark::RegisterBenchmark(name, fn)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2]);
 }
 
-// The road's rows also at 1 MiB: cost per byte and allocations per call
-// where a thread no longer keeps its scratch.
-void RegisterRoad(const char* name, void (*fn)(benchmark::State&)) {
+// Also at 1 MiB: cost per byte, and allocations per call where a thread no
+// longer keeps the road's scratch.
+void RegisterLarge(const char* name, void (*fn)(benchmark::State&)) {
   benchmark::RegisterBenchmark(name, fn)
       ->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Arg(kLargeSize);
 }
@@ -325,35 +371,36 @@ void RegisterRoad(const char* name, void (*fn)(benchmark::State&)) {
 }  // namespace
 
 void RegisterPayload() {
+  RegisterLarge("job_invoke/ours", InvokeOurs);
+  RegisterLarge("job_invoke/copy", InvokeCopy);
+  RegisterLarge("job_invoke/jsoncpp", InvokeJsoncpp);
+  RegisterLarge("job_road/ours", RoadOurs);
+  RegisterLarge("job_road/jsoncpp", RoadJsoncpp);
+  benchmark::RegisterBenchmark("job_common/ours", CommonOurs)->Arg(kSizes[0]);
+  benchmark::RegisterBenchmark("job_common/snapshot", CommonSnapshot)->Arg(kSizes[0]);
   Register("job_parse/ours", Parse);
-  Register("job_parse/reused", ParseReused);
-  Register("job_common/ours", Common);
-  Register("job_write/ours", Write);
-  Register("job_write/reused", WriteReused);
-  Register("job_seal/ours", Seal);
+  Register("job_write/ours", WriteOurs);
+  Register("job_write/jsoncpp", WriteJsoncpp);
+  RegisterLarge("job_seal/inplace", SealInPlace);
+  RegisterLarge("job_seal/ours", SealCopy);
   Register("job_open/ours", Open);
   Register("job_open/utf16", OpenUtf16);
   Register("job_text/utf8", TextToUtf8);
   Register("job_text/ascii", TextAsciiScan);
-  Register("job_invoke/ours", Invoke);
-  RegisterRoad("job_road/jsoncpp", RoadJsoncpp);
-  RegisterRoad("job_road/ours", RoadOurs);
-  RegisterRoad("job_road/alone", RoadAlone);
-  Register("job_invoke/road", InvokeRoad);
-  for (const char* group : {"job_parse", "job_common", "job_write", "job_seal", "job_open",
-                            "job_invoke"}) {
+  AddPair({"job_invoke", "ours", "copy"});
+  AddPair({"job_invoke", "ours", "jsoncpp"});
+  AddPair({"job_road", "ours", "jsoncpp"});
+  AddPair({"job_common", "ours", "snapshot"});
+  AddPair({"job_write", "ours", "jsoncpp"});
+  AddPair({"job_seal", "inplace", "ours"});
+  for (const char* group : {"job_invoke", "job_road", "job_common", "job_parse", "job_write", "job_open"}) {
     AddSolo({group, "ours"});
   }
+  AddSolo({"job_seal", "inplace"});
   AddSolo({"job_open", "utf16"});
   AddSolo({"job_text", "utf8"});
   AddSolo({"job_text", "ascii"});
-  AddSolo({"job_parse", "reused"});
-  AddSolo({"job_write", "reused"});
-  AddSolo({"job_road", "alone"});
-  AddPair({"job_parse", "reused", "ours"});
-  AddPair({"job_write", "reused", "ours"});
-  AddPair({"job_road", "ours", "jsoncpp"});
-  AddPair({"job_invoke", "road", "ours"});
+  AddSteadyAllocations({"job_invoke", "ours"});
 }
 
 }  // namespace bench

@@ -18,6 +18,11 @@ std::vector<Goal>& GoalList() {
   return goals;
 }
 
+std::vector<Solo>& SteadyList() {
+  static std::vector<Solo> rows;
+  return rows;
+}
+
 std::vector<Solo>& SoloList() {
   static std::vector<Solo> solos;
   return solos;
@@ -56,6 +61,8 @@ double Nanoseconds(const benchmark::BenchmarkReporter::Run& run) {
 void AddPair(const Pair& pair) { PairList().push_back(pair); }
 void AddGoal(const Goal& goal) { GoalList().push_back(goal); }
 void AddSolo(const Solo& solo) { SoloList().push_back(solo); }
+void AddSteadyAllocations(const Solo& row) { SteadyList().push_back(row); }
+const std::vector<Solo>& SteadyAllocations() { return SteadyList(); }
 const std::vector<Pair>& Pairs() { return PairList(); }
 const std::vector<Goal>& Goals() { return GoalList(); }
 const std::vector<Solo>& Solos() { return SoloList(); }
@@ -170,6 +177,26 @@ int SummaryReporter::PrintSummary(std::ostream& out, const std::string& heading)
     out << "  " << (met ? "met   " : "MISSED") << " " << goal.pair.group << " at " << goal.size
         << " B: " << goal.pair.ours << "/" << goal.pair.reference << " = " << Ratio(ratio)
         << " (goal " << Ratio(goal.min_ratio) << ")\n";
+  }
+  for (const Solo& row : SteadyAllocations()) {
+    std::string counts;
+    double first = -1;
+    bool steady = true;
+    for (const auto& [key, count] : allocations_) {
+      if (std::get<0>(key) != row.group || std::get<1>(key) != row.impl) continue;
+      if (first < 0) first = count;
+      steady = steady && count == first;
+      char text[64];
+      std::snprintf(text, sizeof text, "%s%.1f at %lld B", counts.empty() ? "" : ", ", count,
+                    static_cast<long long>(std::get<2>(key)));
+      counts += text;
+    }
+    if (first < 0) continue;
+    if (!any) out << "\nGoals:\n";
+    any = true;
+    if (!steady) ++missed;
+    out << "  " << (steady ? "met   " : "MISSED") << " " << row.group << "/" << row.impl
+        << ": heap allocations per call the same at every size (" << counts << ")\n";
   }
   return missed;
 }

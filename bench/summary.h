@@ -43,8 +43,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
   // Prints the table of every pair with both throughputs and the ratio,
   // the steps without a reference, the heap allocations per call where
-  // counted, then each goal as met or missed. Returns the number of goals
-  // missed.
+  // counted, then each goal (and each steady-allocation goal) as met or
+  // missed. Returns the number of goals missed.
   int PrintSummary(std::ostream& out, const std::string& heading) const;
 
  private:
@@ -68,9 +68,13 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 void AddPair(const Pair& pair);
 void AddGoal(const Goal& goal);
 void AddSolo(const Solo& solo);
+// A goal of its own: the heap allocations per call of this row are the same
+// at every size it ran.
+void AddSteadyAllocations(const Solo& row);
 const std::vector<Pair>& Pairs();
 const std::vector<Goal>& Goals();
 const std::vector<Solo>& Solos();
+const std::vector<Solo>& SteadyAllocations();
 
 }  // namespace bench
 

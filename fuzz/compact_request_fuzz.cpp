@@ -17,6 +17,7 @@
 #include "jsontext/compact_request.h"
 #include "fuzz_check.h"
 #include "host/tool_kit.h"
+#include "jsoncpp_writer.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ Jsoncpp JsoncppRoad(const std::string& request, const Json::Value& common, std::
   }
   if (!value.isNull() && !value.isObject()) return Jsoncpp::kRefused;
   value["common"] = common;
-  *text = ToolKit::ToJsonString(value);
+  *text = vandrel::test_support::JsoncppCompactText(value);
   return Jsoncpp::kWritten;
 }
 

@@ -1,10 +1,13 @@
-// The road of a request, from any bytes: read leniently, attach "common",
-// write the compact JSON, seal, open. Opening gives the same text back; the
-// text is ASCII without control characters; it reads back to an object that
-// holds the same "common", and, when every string and key of the request is
-// well-formed UTF-8, to an equal value that writes the same text again.
-// (Ill-formed UTF-8 is written as U+FFFD or as whatever code point its bytes
-// spell, so such keys may read back different and sort anew.)
+// The road of a request as invokeJob takes it, from any bytes: its compact
+// JSON with "common" (WriteRequestJson: the request road, and the jsoncpp
+// road for what that leaves) against the jsoncpp road with jsoncpp's own
+// writer, with the same refusals; then sealed in place as invokeJob seals
+// it, against OpenSSL, and opened again. The text is ASCII without control
+// characters; it reads back to an object that holds the same "common", and,
+// when every string and key of the request is well-formed UTF-8, to an
+// equal value that writes the same text again. (Ill-formed UTF-8 is written
+// as U+FFFD or as whatever code point its bytes spell, so such keys may read
+// back different and sort anew.)
 #include <json/json.h>
 
 #include <cstddef>
@@ -13,15 +16,22 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <openssl/evp.h>
 
 #include "common/comm_map.h"
+#include "common/request_json.h"
 #include "crypto/aes_utils.h"
+#include "crypto/sealed_text.h"
 #include "fuzz_check.h"
 #include "host/tool_kit.h"
+#include "jsoncpp_writer.h"
 
 namespace {
 
 const unsigned char kKey[] = "0123456789abcdefXYZ";
+constexpr size_t kBlock = 16;
 
 struct FreeDeleter {
   void operator()(void* p) const { std::free(p); }
@@ -89,6 +99,65 @@ bool AllWellFormed(const Json::Value& value) {
   }
 }
 
+// What a road made of a request: its text, a top level that cannot take
+// "common", or the message of the Json::RuntimeError it threw.
+struct Outcome {
+  enum Kind { kText, kNotAnObject, kThrown } kind = kThrown;
+  std::string text;
+};
+
+Outcome JsoncppRoad(const std::string& request, const Json::Value& common) {
+  Json::Value value;
+  try {
+    value = ToolKit::ToJsonObject(request);
+  } catch (const Json::RuntimeError& error) {
+    return {Outcome::kThrown, error.what()};
+  }
+  if (!value.isNull() && !value.isObject()) return {Outcome::kNotAnObject, ""};
+  value["common"] = common;
+  return {Outcome::kText, vandrel::test_support::JsoncppCompactText(value)};
+}
+
+// Room for the sealed form, as invokeJob asks the road for it.
+size_t RoomToSeal(size_t length) { return *vandrel::SealedTextLength(length); }
+
+Outcome Library(const std::string& request) {
+  try {
+    std::string json;
+    if (vandrel::WriteRequestJson(request, &json, RoomToSeal) == vandrel::RequestJson::kNotAnObject) {
+      return {Outcome::kNotAnObject, ""};
+    }
+    return {Outcome::kText, json};
+  } catch (const Json::RuntimeError& error) {
+    return {Outcome::kThrown, error.what()};
+  }
+}
+
+// OpenSSL's AES-128-CBC with PKCS#7 under the key's first 16 bytes, the iv
+// those bytes reversed, in lower-case hex.
+std::string OpenSslSealed(const std::string& text) {
+  uint8_t iv[kBlock];
+  for (size_t i = 0; i < kBlock; ++i) iv[i] = kKey[kBlock - 1 - i];
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  FUZZ_CHECK(ctx != nullptr, "OpenSSL context");
+  FUZZ_CHECK(EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, kKey, iv) == 1, "OpenSSL init");
+  std::vector<uint8_t> out(text.size() + kBlock);
+  int written = 0;
+  int last = 0;
+  FUZZ_CHECK(EVP_EncryptUpdate(ctx, out.data(), &written, reinterpret_cast<const uint8_t*>(text.data()),
+                               static_cast<int>(text.size())) == 1,
+             "OpenSSL update");
+  FUZZ_CHECK(EVP_EncryptFinal_ex(ctx, out.data() + written, &last) == 1, "OpenSSL final");
+  EVP_CIPHER_CTX_free(ctx);
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (int i = 0; i < written + last; ++i) {
+    hex += kDigits[out[static_cast<size_t>(i)] >> 4];
+    hex += kDigits[out[static_cast<size_t>(i)] & 15];
+  }
+  return hex;
+}
+
 // A map like the one start-up collects, plus members set by the host.
 void FillCommonMap() {
   CommMap& map = *CommMap::GetInstance();
@@ -112,29 +181,34 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string request(reinterpret_cast<const char*>(data), size);
-  Json::Value value;
-  try {
-    value = ToolKit::ToJsonObject(request);
-  } catch (const Json::RuntimeError&) {
-    return 0;  // nested deeper than the reader's limit
-  }
-  if (!value.isNull() && !value.isObject()) return 0;  // cannot take "common"
   const Json::Value common = CommMap::GetInstance()->Snapshot();
-  value["common"] = common;
-
-  const std::string json = ToolKit::ToJsonString(value);
+  const Outcome expected = JsoncppRoad(request, common);
+  const Outcome got = Library(request);
+  FUZZ_CHECK(got.kind == expected.kind, "the same outcome as the jsoncpp road");
+  FUZZ_CHECK(got.text == expected.text, "the same text, or the same error, as the jsoncpp road");
+  if (got.kind != Outcome::kText) return 0;
+  const std::string& json = got.text;
   FUZZ_CHECK(!json.empty() && json.front() == '{' && json.back() == '}', "an object");
   for (const char c : json) {
     // U+007F stands unescaped, as every character from U+0020 to U+007F.
     FUZZ_CHECK(c >= 0x20 && c <= 0x7F, "compact JSON is ASCII without control characters");
   }
 
-  const Heap sealed(AesUtils::Encrypt(json.c_str(), kKey));
-  FUZZ_CHECK(sealed != nullptr, "sealing gives a text");
-  FUZZ_CHECK(std::strlen(sealed.get()) == 32 * (json.size() / 16 + 1), "whole padded blocks");
-  const Heap opened(AesUtils::Decrypt(sealed.get(), kKey));
+  // Sealed where it was written, as invokeJob seals it.
+  std::string sealed = json;
+  sealed.resize(*vandrel::SealedTextLength(json.size()));
+  vandrel::SealInPlace(reinterpret_cast<uint8_t*>(sealed.data()), json.size(), kKey);
+  FUZZ_CHECK(sealed == OpenSslSealed(json), "sealed in place as OpenSSL seals it");
+  const Heap opened(AesUtils::Decrypt(sealed.c_str(), kKey));
   FUZZ_CHECK(opened != nullptr && opened.get() == json, "opening gives the sealed text back");
 
+  Json::Value value;
+  try {
+    value = ToolKit::ToJsonObject(request);
+  } catch (const Json::RuntimeError&) {
+    FUZZ_CHECK(false, "a request that was written reads without error");
+  }
+  value["common"] = common;
   Json::Value reread;
   try {
     reread = ToolKit::ToJsonObject(json);

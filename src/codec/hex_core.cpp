@@ -47,45 +47,45 @@ constexpr auto kValues = MakeValues();
 inline uint8_t ValueOf(char c) { return kValues[static_cast<unsigned char>(c)]; }
 
 // Sixteen bytes at a time with the vector unit every target of this
-// architecture has (SSE2 on x86-64, NEON on 64-bit ARM); returns how many
-// bytes it did. Each group is loaded before its 32 digits are stored.
-size_t HexEncodeVector(const uint8_t* data, size_t count, char* out) {
-  size_t i = 0;
+// architecture has (SSE2 on x86-64, NEON on 64-bit ARM), by tables
+// elsewhere and for the last bytes.
+#if defined(__SSE2__) || (defined(__aarch64__) && defined(__ARM_NEON))
+constexpr bool kVectorHex = true;
+
+// The 32 digits of 16 bytes. All 16 are loaded before any digit is stored,
+// so `out` may overlap them (encoding in place).
+inline void EncodeGroup(const uint8_t* data, char* out) {
 #if defined(__SSE2__)
   const __m128i low_nibble = _mm_set1_epi8(0x0F);
   const __m128i nine = _mm_set1_epi8(9);
   const __m128i zero_digit = _mm_set1_epi8('0');
   const __m128i letter_gap = _mm_set1_epi8('a' - '0' - 10);
-  for (; i + 16 <= count; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), low_nibble);
-    const __m128i low = _mm_and_si128(bytes, low_nibble);
-    __m128i first = _mm_unpacklo_epi8(high, low);  // nibbles in text order
-    __m128i second = _mm_unpackhi_epi8(high, low);
-    first = _mm_add_epi8(_mm_add_epi8(first, zero_digit),
-                         _mm_and_si128(_mm_cmpgt_epi8(first, nine), letter_gap));
-    second = _mm_add_epi8(_mm_add_epi8(second, zero_digit),
-                          _mm_and_si128(_mm_cmpgt_epi8(second, nine), letter_gap));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), first);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 16), second);
-  }
-#elif defined(__aarch64__) && defined(__ARM_NEON)
-  const uint8x16_t digits = vld1q_u8(reinterpret_cast<const uint8_t*>(kDigits));
-  const uint8x16_t low_nibble = vdupq_n_u8(0x0F);
-  for (; i + 16 <= count; i += 16) {
-    const uint8x16_t bytes = vld1q_u8(data + i);
-    uint8x16x2_t text;
-    text.val[0] = vqtbl1q_u8(digits, vshrq_n_u8(bytes, 4));
-    text.val[1] = vqtbl1q_u8(digits, vandq_u8(bytes, low_nibble));
-    vst2q_u8(reinterpret_cast<uint8_t*>(out + 2 * i), text);  // interleaves high, low
-  }
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), low_nibble);
+  const __m128i low = _mm_and_si128(bytes, low_nibble);
+  __m128i first = _mm_unpacklo_epi8(high, low);  // nibbles in text order
+  __m128i second = _mm_unpackhi_epi8(high, low);
+  first = _mm_add_epi8(_mm_add_epi8(first, zero_digit),
+                       _mm_and_si128(_mm_cmpgt_epi8(first, nine), letter_gap));
+  second = _mm_add_epi8(_mm_add_epi8(second, zero_digit),
+                        _mm_and_si128(_mm_cmpgt_epi8(second, nine), letter_gap));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), second);
 #else
-  (void)data;
-  (void)count;
-  (void)out;
+  const uint8x16_t digits = vld1q_u8(reinterpret_cast<const uint8_t*>(kDigits));
+  const uint8x16_t bytes = vld1q_u8(data);
+  uint8x16x2_t text;
+  text.val[0] = vqtbl1q_u8(digits, vshrq_n_u8(bytes, 4));
+  text.val[1] = vqtbl1q_u8(digits, vandq_u8(bytes, vdupq_n_u8(0x0F)));
+  vst2q_u8(reinterpret_cast<uint8_t*>(out), text);  // interleaves high, low
 #endif
-  return i;
 }
+#else
+constexpr bool kVectorHex = false;
+inline void EncodeGroup(const uint8_t*, char*) {}
+#endif
+
+inline void EncodeByte(uint8_t byte, char* out) { std::memcpy(out, kPairs[byte].data(), 2); }
 
 // Sixteen characters of text as bytes, ready for the digit test: a byte
 // text as it is; UTF-16 narrowed, a unit above 0xFF becoming a byte that is
@@ -201,10 +201,21 @@ bool HexDecodeText(const Char* text, size_t count, uint8_t* out) {
 }  // namespace
 
 void HexEncodeTo(const uint8_t* data, size_t count, char* out) {
-  for (size_t i = HexEncodeVector(data, count, out); i < count; ++i) {
-    const uint8_t byte = data[i];
-    std::memcpy(out + 2 * i, kPairs[byte].data(), 2);
+  size_t i = 0;
+  if (kVectorHex) {
+    for (; i + 16 <= count; i += 16) EncodeGroup(data + i, out + 2 * i);
   }
+  for (; i < count; ++i) EncodeByte(data[i], out + 2 * i);
+}
+
+// From the end: the digits of byte i go to 2i and 2i + 1, which lie at or
+// after every byte not read yet (those before i), so nothing is overwritten
+// before it is read. The bytes after the last whole group come first.
+void HexEncodeInPlace(uint8_t* buffer, size_t count) {
+  char* const out = reinterpret_cast<char*>(buffer);
+  const size_t groups = kVectorHex ? count / 16 * 16 : 0;
+  for (size_t i = count; i > groups; --i) EncodeByte(buffer[i - 1], out + 2 * (i - 1));
+  for (size_t i = groups; i > 0; i -= 16) EncodeGroup(buffer + i - 16, out + 2 * (i - 16));
 }
 
 bool HexDecodeTo(const char* text, size_t count, uint8_t* out) {

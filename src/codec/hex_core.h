@@ -17,6 +17,11 @@ namespace vandrel {
 // (encoding the second half of a buffer into the whole of it).
 void HexEncodeTo(const uint8_t* data, size_t count, char* out);
 
+// The same in place: the 2 * count digits of the first `count` bytes of
+// `buffer` written over its first 2 * count bytes (a sealed text encoded
+// where it was encrypted, with no second buffer).
+void HexEncodeInPlace(uint8_t* buffer, size_t count);
+
 // Decodes the 2 * count hex digits (either case) at `text` into count bytes
 // at `out`. False when any of them is not a hex digit; `out` then holds
 // unspecified bytes.

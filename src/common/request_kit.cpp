@@ -6,6 +6,7 @@
 #include "common/comm_map.h"
 #include "common/heap_text.h"
 #include "common/key_text.h"
+#include "common/request_json.h"
 #include "crypto/aes_utils.h"
 #include "host/json_tree.h"
 #include "host/tool_kit.h"
@@ -15,10 +16,10 @@ namespace {
 
 constexpr char kPayload[] = "p";
 
-}  // namespace
-
-Json::Value RequestKit::HandleRequest(JNIEnv* env, jstring request) {
-  Json::Value value = ToolKit::ToJsonObject(ToolKit::JString2String(env, request));
+// The jsoncpp road: the request read leniently, with "common" set to a copy
+// of the map. Throws Json::LogicError for a top level that cannot take it.
+Json::Value WithCommon(const std::string& request) {
+  Json::Value value = ToolKit::ToJsonObject(request);
   vandrel::DismantleOnExit on_failure(value);
   // Throws unless null or an object; a "common" the request had goes whole.
   vandrel::ReplaceJson(value["common"], CommMap::GetInstance()->Snapshot());
@@ -26,13 +27,22 @@ Json::Value RequestKit::HandleRequest(JNIEnv* env, jstring request) {
   return value;
 }
 
+}  // namespace
+
+Json::Value RequestKit::HandleRequest(JNIEnv* env, jstring request) {
+  return WithCommon(ToolKit::JString2String(env, request));
+}
+
 std::string RequestKit::EncryptRequest2(JNIEnv* env, jobject, jstring key, jstring request) {
   if (env == nullptr) return {};
   const vandrel::KeyText key_text(env, key);
   if (!key_text.usable()) return {};
-  Json::Value value = HandleRequest(env, request);
-  const vandrel::DismantleOnExit dismantle(value);
-  const std::string json = ToolKit::ToJsonString(value);
+  const std::string text = ToolKit::JString2String(env, request);
+  std::string json;
+  if (vandrel::WriteRequestJson(text, &json) == vandrel::RequestJson::kNotAnObject) {
+    WithCommon(text);  // throws the JSON model's own Json::LogicError, as HandleRequest does
+    throw Json::LogicError("request is not a JSON object");  // not reached
+  }
   const vandrel::HeapText sealed(AesUtils::Encrypt(json.c_str(), key_text.bytes()));
   if (!sealed) throw std::bad_alloc();  // not an envelope with an empty payload
   Json::Value envelope(Json::objectValue);

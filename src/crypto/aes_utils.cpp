@@ -150,23 +150,27 @@ char* vandrel::OpenSealedText(size_t length, SealedDigits digits, const void* so
   return reinterpret_cast<char*>(plain);
 }
 
+void vandrel::SealInPlace(uint8_t* buffer, size_t length, const unsigned char* key) {
+  const size_t padded = PaddedLength(length);
+  const size_t pad = padded - length;  // 1 to 16
+  std::memset(buffer + length, static_cast<int>(pad), pad);
+  uint8_t iv[kBlockSize];
+  ReverseInto(key, kKeySize, iv);
+  vandrel::aes::CbcEncryptOnce(key, iv, buffer, buffer, padded);
+  vandrel::HexEncodeInPlace(buffer, padded);
+}
+
 char* AesUtils::Encrypt(const char* text, const unsigned char* key) {
   if (text == nullptr || !HoldsBytes(key, kKeySize)) return NewEmptyText();
   const size_t length = std::strlen(text);
   const std::optional<size_t> digits = vandrel::SealedTextLength(length);
   if (!digits) return nullptr;
-  const size_t padded = *digits / 2;
-  // One buffer: the padded text is built and encrypted in its second half,
-  // then hex-encoded over the whole of it.
+  // One buffer: the text is padded, encrypted and hex-encoded where it lies.
   auto* sealed = static_cast<char*>(std::malloc(*digits + 1));
   if (sealed == nullptr) return nullptr;
-  uint8_t* block = reinterpret_cast<uint8_t*>(sealed) + padded;
-  WritePadded(block, text, length, padded);
-  uint8_t iv[kBlockSize];
-  ReverseInto(key, kKeySize, iv);
-  vandrel::aes::CbcEncryptOnce(key, iv, block, block, padded);
-  vandrel::HexEncodeTo(block, padded, sealed);
-  sealed[2 * padded] = '\0';
+  std::memcpy(sealed, text, length);
+  vandrel::SealInPlace(reinterpret_cast<uint8_t*>(sealed), length, key);
+  sealed[*digits] = '\0';
   return sealed;
 }
 

@@ -1,8 +1,9 @@
 // The sealed payload text (see aes_utils.h) for callers that do not hold it
 // as a C text: its size, known before anything is sealed, so that a caller
 // can refuse a text whose sealed form it cannot hold (a Java string holds at
-// most 2^31 - 1 characters) before it encrypts anything; and opening it from
-// wherever its characters are, with the rules of AesUtils::Decrypt.
+// most 2^31 - 1 characters) before it encrypts anything; sealing in place;
+// and opening it from wherever its characters are, with the rules of
+// AesUtils::Decrypt.
 #ifndef VANDREL_CRYPTO_SEALED_TEXT_H
 #define VANDREL_CRYPTO_SEALED_TEXT_H
 
@@ -30,6 +31,15 @@ constexpr bool SealedTextFits(size_t length, size_t limit) {
   const std::optional<size_t> sealed = SealedTextLength(length);
   return sealed.has_value() && *sealed <= limit;
 }
+
+// Seals the plain text in the first `length` bytes of `buffer` in place, as
+// AesUtils::Encrypt seals a C text: pads it, encrypts it and writes the
+// sealed text's SealedTextLength(length) hex digits over the buffer, which
+// holds that many bytes (no zero byte is written). `key` is a key text of
+// at least 16 bytes. A caller that writes its text into a buffer with that
+// room already (the request road, for invokeJob) needs no second buffer
+// and no copy.
+void SealInPlace(uint8_t* buffer, size_t length, const unsigned char* key);
 
 // Decodes the hex digits [first, first + count) of a sealed text (`count` is
 // even) into count / 2 bytes at `out`; false when one of them is not a hex

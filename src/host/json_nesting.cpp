@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <bitset>
-#include <vector>
 
 namespace vandrel {
 namespace {
-
-bool IsContainer(const Json::Value& value) { return value.isArray() || value.isObject(); }
 
 // Where a string that starts just before `i` ends: past its closing quote, a
 // backslash taking the byte after it along, or at the end of the text (the
@@ -77,36 +74,6 @@ JsonNesting TextNesting(std::string_view text, LevelCosts costs) noexcept {
       default:
         break;
     }
-  }
-  return most;
-}
-
-JsonNesting ValueNesting(const Json::Value& value, LevelCosts costs) {
-  if (!IsContainer(value)) return {0, 0};
-  const auto cost = [&](const Json::Value& container) {
-    return container.isObject() ? costs.object : costs.array;
-  };
-  struct Level {
-    Json::Value::const_iterator next;
-    Json::Value::const_iterator end;
-    std::size_t stack;
-  };
-  std::vector<Level> path;
-  path.push_back({value.begin(), value.end(), cost(value)});
-  JsonNesting most{1, cost(value)};
-  while (!path.empty()) {
-    Level& top = path.back();
-    if (top.next == top.end) {
-      path.pop_back();
-      continue;
-    }
-    const Json::Value& child = *top.next;
-    ++top.next;
-    if (!IsContainer(child)) continue;
-    const std::size_t stack = top.stack + cost(child);
-    path.push_back({child.begin(), child.end(), stack});
-    most.levels = std::max(most.levels, path.size());
-    most.stack = std::max(most.stack, stack);
   }
   return most;
 }

@@ -1,10 +1,8 @@
-// How deep a JSON text or value nests, and what its levels cost on the stack
-// of a reader or writer that recurses once per level (jsoncpp's). Both are
-// found without recursion and without building anything.
+// How deep a JSON text nests, and what its levels cost on the stack of a
+// reader that recurses once per level (jsoncpp's), found without recursion
+// and without building anything.
 #ifndef VANDREL_HOST_JSON_NESTING_H
 #define VANDREL_HOST_JSON_NESTING_H
-
-#include <json/json.h>
 
 #include <cstddef>
 #include <string_view>
@@ -33,9 +31,6 @@ constexpr std::size_t kReaderLevelLimit = 1000;
 // stack along a path, than the reader uses; the stack counts the first
 // kReaderLevelLimit levels of each path, the most the reader opens.
 JsonNesting TextNesting(std::string_view text, LevelCosts costs) noexcept;
-
-// The nesting of a value, with no limit. Throws std::bad_alloc.
-JsonNesting ValueNesting(const Json::Value& value, LevelCosts costs);
 
 }  // namespace vandrel
 

@@ -26,10 +26,6 @@ std::size_t StackToRead(std::string_view text) noexcept {
   return kReadBase + TextNesting(text, kReadLevelCost).stack;
 }
 
-std::size_t StackToWrite(const Json::Value& value) {
-  return kWriteBase + ValueNesting(value, kWriteLevelCost).stack;
-}
-
 void RequireStackToRead(std::string_view text) {
   const std::size_t left = StackLeft();
   // A text nests no deeper than it has bytes, so a short one needs no scan.
@@ -38,13 +34,6 @@ void RequireStackToRead(std::string_view text) {
   const JsonNesting nesting = TextNesting(text, kReadLevelCost);
   const std::size_t need = kReadBase + nesting.stack;
   if (need > left) RefuseTooDeep("JSON text", nesting.levels, need, left);
-}
-
-void RequireStackToWrite(const Json::Value& value) {
-  const std::size_t left = StackLeft();
-  const JsonNesting nesting = ValueNesting(value, kWriteLevelCost);
-  const std::size_t need = kWriteBase + nesting.stack;
-  if (need > left) RefuseTooDeep("JSON value", nesting.levels, need, left);
 }
 
 }  // namespace vandrel

@@ -15,11 +15,11 @@
 
 #include "vandrel_export.h"
 
-// What ToJsonObject and ToJsonString throw when the calling thread's stack
-// has too little room left for the nesting of the text or value: a
-// Json::RuntimeError, like the reader's own refusal of more than 1000
-// levels, whose message says the text (or value) nests too deeply for this
-// thread, how deep, and the stack it needs and has.
+// What ToJsonObject throws when the calling thread's stack has too little
+// room left for the nesting of the text: a Json::RuntimeError, like the
+// reader's own refusal of more than 1000 levels, whose message says the
+// text nests too deeply for this thread, how deep, and the stack it needs
+// and has.
 class VANDREL_API JsonTooDeepError : public Json::RuntimeError {
  public:
   explicit JsonTooDeepError(const std::string& message);
@@ -49,9 +49,9 @@ class VANDREL_API ToolKit {
   // 0 when there is none, clamped to the 32-bit range.
   static int32_t String2Int(const std::string& text);
   // The compact JSON text of a value: no whitespace, members in byte order of
-  // their keys, every non-ASCII character escaped, no comments. Throws
-  // JsonTooDeepError when the value nests too deeply for the stack this
-  // thread has left.
+  // their keys, every non-ASCII character escaped, no comments. Written
+  // without recursion, so a value nested however deep needs no more stack
+  // than a flat one. Throws std::bad_alloc.
   static std::string ToJsonString(const Json::Value& value);
   // The value a lenient read of the text builds (comments and trailing commas
   // accepted, any top-level value, text after it ignored): null when the text

@@ -1,22 +1,13 @@
 // ToolKit: compact JSON text and the lenient reader.
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "host/json_stack.h"
 #include "host/json_tree.h"
 #include "host/tool_kit.h"
+#include "jsontext/compact_json.h"
 
 namespace {
-
-Json::StreamWriterBuilder CompactWriterBuilder() {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  // Comments are never written back: text with them is no longer JSON, and
-  // with no line breaks a line comment would swallow what follows it.
-  builder["commentStyle"] = "None";
-  return builder;
-}
 
 Json::CharReaderBuilder LenientReaderBuilder() {
   Json::CharReaderBuilder builder;  // comments, trailing commas, any root
@@ -26,22 +17,16 @@ Json::CharReaderBuilder LenientReaderBuilder() {
 
 }  // namespace
 
-// Each thread keeps one writer, one reader and one output stream: making
-// them costs about as much as writing or reading a small request. Neither
-// keeps anything of one call for the next.
-std::string ToolKit::ToJsonString(const Json::Value& value) {
-  vandrel::RequireStackToWrite(value);  // the writer recurses once per level
-  static const Json::StreamWriterBuilder builder = CompactWriterBuilder();
-  thread_local const std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
-  thread_local std::ostringstream out;
-  out.str(std::string());
-  out.clear();
-  writer->write(value, &out);
-  std::string text = out.str();
-  out.str(std::string());  // a large text's buffer is not kept
-  return text;
-}
+// jsoncpp's writer with indentation "" and comments off (comments are never
+// written back: text with them is no longer JSON, and with no line breaks a
+// line comment would swallow what follows it) defines these bytes; the
+// compact writer gives them without recursion, so writing needs no stack
+// per level, and the tests and the compact_json fuzz target hold it to
+// jsoncpp's.
+std::string ToolKit::ToJsonString(const Json::Value& value) { return vandrel::CompactJson(value); }
 
+// Each thread keeps one reader: making it costs about as much as reading a
+// small request. It keeps nothing of one call for the next.
 Json::Value ToolKit::ToJsonObject(const std::string& text) {
   vandrel::RequireStackToRead(text);  // the reader recurses once per level
   static const Json::CharReaderBuilder builder = LenientReaderBuilder();

@@ -1,18 +1,13 @@
 // invokeJob and parseJob: sealing requests and opening responses.
-#include <json/json.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "common/comm_map.h"
 #include "common/heap_text.h"
 #include "common/key_text.h"
-#include "crypto/aes_utils.h"
+#include "common/request_json.h"
 #include "crypto/sealed_text.h"
-#include "host/json_tree.h"
-#include "host/tool_kit.h"
 #include "jni/native_guard.h"
 #include "jni/natives.h"
 #include "jnisupport/java_text.h"
@@ -29,6 +24,13 @@ struct JavaDigits {
   jstring text;
   bool* unreadable;
 };
+
+// The room for a request's sealed form, so that it is sealed where the road
+// wrote it: no second buffer, no copy (just the text when it could not be
+// sealed anyway).
+size_t RoomToSeal(size_t length) {
+  return SealedTextFits(length, kMaxJavaStringLength) ? *SealedTextLength(length) : length;
+}
 
 bool ReadJavaDigits(const void* source, size_t first, size_t count, uint8_t* out) {
   const auto& digits = *static_cast<const JavaDigits*>(source);
@@ -50,23 +52,20 @@ jstring invokeJob(JNIEnv* env, jobject, jobject, jstring key, jstring request) {
         // Standard UTF-8, so a character beyond U+FFFF stays one character.
         const std::optional<std::string> request_text = JavaStringUtf8(env, request);
         if (!request_text) return Refuse(env, kNative, "request not converted (out of memory)");
-        Json::Value value = ToolKit::ToJsonObject(*request_text);
-        const DismantleOnExit dismantle(value);  // as deep as the request
-        if (!value.isNull() && !value.isObject()) {
+        std::string json;
+        if (WriteRequestJson(*request_text, &json, RoomToSeal) == RequestJson::kNotAnObject) {
           return Refuse(env, kNative, "request is not a JSON object");
         }
-        ReplaceJson(value["common"], CommMap::GetInstance()->Snapshot());
-
-        const std::string json = ToolKit::ToJsonString(value);
         // Known now, before anything is encrypted: a result no Java string
         // could hold is refused.
         if (!SealedTextFits(json.size(), kMaxJavaStringLength)) {
           return Refuse(env, kNative, "sealed text too long for a Java string");
         }
         if (Logger::is_debug) Logger::D(env, kRequestLinePrefix + json);
-        const HeapText sealed(AesUtils::Encrypt(json.c_str(), key_text.bytes()));
-        if (!sealed) return Refuse(env, kNative, "out of memory while sealing");
-        return Returned(env, kNative, NewJavaString(env, sealed.get()));
+        const size_t length = json.size();
+        json.resize(*SealedTextLength(length));  // the road left room (jsoncpp's text grows here)
+        SealInPlace(reinterpret_cast<uint8_t*>(json.data()), length, key_text.bytes());
+        return Returned(env, kNative, NewAsciiJavaString(env, json));
       },
       [&] { return EmptyJavaString(env); });
 }

@@ -8,16 +8,18 @@
 #include <utility>
 
 #include "common/comm_map.h"
+#include "common/common_text.h"
 #include "host/json_tree.h"
-#include "host/tool_kit.h"
 #include "jni/native_guard.h"
 #include "jni/natives.h"
 #include "jnisupport/java_text.h"
+#include "jsontext/text_buffer.h"
 
 namespace vandrel::natives {
 namespace {
 
 constexpr char kDeviceIdKey[] = "device_id";
+constexpr char kCommonHead[] = "{\"common\":";
 
 // The text form of a map member: a string's bytes, an integer's digits, ""
 // for null (the map holds nothing else).
@@ -83,10 +85,13 @@ jstring getComm(JNIEnv* env, jobject, jobject) {
   return Guarded(
       env, kNative,
       [&] {
-        Json::Value result;
-        const DismantleOnExit dismantle(result);  // the map may be deep
-        result["common"] = CommMap::GetInstance()->Snapshot();
-        return Returned(env, kNative, NewJavaString(env, ToolKit::ToJsonString(result)));
+        // {"common":<the map>}, the map's text written straight from it.
+        TextBuffer text;
+        text.Append(kCommonHead, sizeof kCommonHead - 1);
+        AppendCommonText(&text);
+        text.Put('}');
+        text.Put('\0');
+        return Returned(env, kNative, NewJavaString(env, text.data()));
       },
       [&] { return EmptyJavaString(env); });
 }

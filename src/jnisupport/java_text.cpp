@@ -82,6 +82,11 @@ LocalRef<jstring> NewJavaString(JNIEnv* env, const std::string& text) {
   return NewFromText(env, text.c_str(), text.size());
 }
 
+LocalRef<jstring> NewAsciiJavaString(JNIEnv* env, const std::string& text) {
+  if (text.size() > kMaxJavaStringLength) return None(env);
+  return Made(env, env->NewStringUTF(text.c_str()));
+}
+
 std::optional<std::string> JavaStringUtf8(JNIEnv* env, jstring text) {
   if (text == nullptr) return std::string();
   try {

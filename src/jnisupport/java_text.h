@@ -34,6 +34,19 @@ LocalRef<jstring> NewJavaString(JNIEnv* env, const char* text);
 // Every byte of the text; a zero byte becomes U+0000.
 LocalRef<jstring> NewJavaString(JNIEnv* env, const std::string& text);
 
+// A new Java string of a text known to be plain ASCII (hex digits: a sealed
+// text), made by NewStringUTF as it stands, with no scan of it. Empty when
+// the JVM cannot make it or it would be longer than kMaxJavaStringLength.
+//
+// NewStringUTF rather than NewString from UTF-16: on HotSpot (JDK 17) it
+// measured 1.6 to 2.2 times as fast per character from 4 Ki to 2 Mi
+// characters (JobBench's result string rows: NewString checks every unit
+// for Latin-1 and narrows it again), and it needs no buffer of twice the
+// text's size. ART, with compressed strings, counts the characters of
+// modified UTF-8 and copies ASCII text that holds one byte per character
+// as it stands; from UTF-16 it too would scan every unit and narrow it.
+LocalRef<jstring> NewAsciiJavaString(JNIEnv* env, const std::string& text);
+
 // The standard UTF-8 bytes of a Java string, as String.getBytes(UTF_8) gives
 // them (a lone surrogate becomes '?'), up to its first U+0000. A null string
 // gives an empty text; empty when the text cannot be made (out of memory).

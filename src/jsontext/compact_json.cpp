@@ -8,11 +8,13 @@
 namespace vandrel {
 namespace {
 
-// An array or object being written: the next element or member, and for an
-// array the index written next (elements the map lacks are nulls).
+// An array or object being written: the next element or member and the
+// end, and the index written next (of an array, whose elements the map
+// lacks are nulls; of an object, the members written so far).
 struct Frame {
   const Json::Value* container;
   Json::Value::const_iterator next;
+  Json::Value::const_iterator end;
   Json::ArrayIndex index;
   bool object;
 };
@@ -58,34 +60,48 @@ void Begin(const Json::Value& value, std::vector<Frame>* stack, TextBuffer* out)
     case Json::objectValue: {
       const bool object = value.type() == Json::objectValue;
       out->Put(object ? '{' : '[');
-      stack->push_back(Frame{&value, value.begin(), 0, object});
+      stack->push_back(Frame{&value, value.begin(), value.end(), 0, object});
       return;
     }
   }
 }
 
+// The thread's frames and text, each reached through one call: in a shared
+// library every use of a thread_local's address the compiler recomputes is
+// a call of __tls_get_addr.
+__attribute__((noinline)) std::vector<Frame>& ThreadFrames() {
+  thread_local std::vector<Frame> frames;
+  return frames;
+}
+
+__attribute__((noinline)) TextBuffer& ThreadText() {
+  thread_local TextBuffer text;
+  return text;
+}
+
 }  // namespace
 
 void AppendCompactJson(const Json::Value& value, TextBuffer* out) {
-  thread_local std::vector<Frame> stack;
+  std::vector<Frame>& stack = ThreadFrames();
   stack.clear();
   struct Trim {
+    std::vector<Frame>& stack;
     ~Trim() {
       if (stack.capacity() > kKeptFrames) std::vector<Frame>().swap(stack);
     }
-  } trim;
+  } trim{stack};
 
   Begin(value, &stack, out);
   while (!stack.empty()) {
     Frame& frame = stack.back();
-    if (frame.next == frame.container->end()) {
+    if (frame.next == frame.end) {
       out->Put(frame.object ? '}' : ']');
       stack.pop_back();
       continue;
     }
     const Json::Value::const_iterator at = frame.next++;
     if (frame.object) {
-      if (at != frame.container->begin()) out->Put(',');
+      if (frame.index++ > 0) out->Put(',');
       const char* key_end = nullptr;
       const char* key = at.memberName(&key_end);
       AppendQuotedJson(key, static_cast<size_t>(key_end - key), out);
@@ -103,13 +119,14 @@ void AppendCompactJson(const Json::Value& value, TextBuffer* out) {
 }
 
 std::string CompactJson(const Json::Value& value) {
-  thread_local TextBuffer text;
+  TextBuffer& text = ThreadText();
   text.clear();
   struct Trim {
+    TextBuffer& text;
     ~Trim() {
       if (text.capacity() > kKeptText) text.Release();
     }
-  } trim;
+  } trim{text};
   AppendCompactJson(value, &text);
   return text.size() == 0 ? std::string() : std::string(text.data(), text.size());
 }

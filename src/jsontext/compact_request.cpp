@@ -45,12 +45,13 @@ bool FitsInteger(const char* digits, size_t count, bool negative) {
 
 class Road {
  public:
-  Road(Layout* layout, std::string_view request, std::string_view common)
+  Road(Layout* layout, std::string_view request, std::string_view common, ResultCapacity capacity)
       : s_(*layout),
         containers_(layout->containers),
         begin_(request.data()),
         end_(request.data() + request.size()),
-        common_(common) {}
+        common_(common),
+        capacity_(capacity) {}
 
   CompactRequest Run(std::string* out);
 
@@ -69,10 +70,11 @@ class Road {
 
   CompactRequest WriteCommonOnly(std::string* out) const;
   const char* ReadString(const char* p, bool* escaped);
+  const char* ReadStringSlowly(const char* p, const char* stop, bool* escaped);
   const char* ReadNumber(const char* p);
   const char* ReadLiteral(const char* p);
   const char* ReadScalar(const char* p);
-  Head ReadMemberHead(const char** at);
+  __attribute__((always_inline)) inline Head ReadMemberHead(const char** at);
   void OpenObject();
   void CloseObject();
 
@@ -81,11 +83,13 @@ class Road {
   const char* const begin_;
   const char* const end_;
   const std::string_view common_;
+  const ResultCapacity capacity_;
 };
 
 CompactRequest Road::WriteCommonOnly(std::string* out) const {
+  const size_t size = sizeof kCommonHead + common_.size() + 1;
   out->clear();
-  out->reserve(sizeof kCommonHead + common_.size() + 1);
+  out->reserve(capacity_ != nullptr ? capacity_(size) : size);
   out->push_back('{');
   out->append(kCommonHead, sizeof kCommonHead - 1);
   out->append(common_.data(), common_.size());
@@ -93,26 +97,33 @@ CompactRequest Road::WriteCommonOnly(std::string* out) const {
   return CompactRequest::kWritten;
 }
 
-// p is at the opening quote. The bytes are written as the writer writes the
-// decoded string, in one pass: a plain run is copied, an escape or a control
-// byte is written as the writer writes its character, and a UTF-8 step as
-// the writer reads it, when the step's bytes stand in the request as they
-// are. A step that runs into an escape or the closing quote depends on what
-// the string decodes to there, so the rest of that string is decoded first
-// and then written.
-const char* Road::ReadString(const char* p, bool* escaped) {
-  TextBuffer& text = s_.text;
+// p is at the opening quote. Most strings are plain from quote to quote:
+// written here, in line; the others out of line.
+inline const char* Road::ReadString(const char* p, bool* escaped) {
   ++p;
   const char* stop = json_scan::ScanPlain(p, end_);
-  if (stop < end_ && *stop == '"') {  // most strings: plain from quote to quote
+  if (__builtin_expect(stop < end_ && *stop == '"', 1)) {
     const size_t run = static_cast<size_t>(stop - p);
-    char* room = text.Room(run + 2);
+    char* room = s_.text.Room(run + 2);
     room[0] = '"';
     CopyBytes(room + 1, p, run);
     room[run + 1] = '"';
-    text.Commit(room + run + 2);
+    s_.text.Commit(room + run + 2);
     return stop + 1;
   }
+  return ReadStringSlowly(p, stop, escaped);
+}
+
+// p is after the opening quote, stop where its plain run ends. The bytes are
+// written as the writer writes the decoded string, in one pass: a plain run
+// is copied, an escape or a control byte is written as the writer writes its
+// character, and a UTF-8 step as the writer reads it, when the step's bytes
+// stand in the request as they are. A step that runs into an escape or the
+// closing quote depends on what the string decodes to there, so the rest of
+// that string is decoded first and then written.
+__attribute__((noinline)) const char* Road::ReadStringSlowly(const char* p, const char* stop,
+                                                             bool* escaped) {
+  TextBuffer& text = s_.text;
   text.Put('"');
   for (;; stop = json_scan::ScanPlain(p, end_)) {
     text.Append(p, static_cast<size_t>(stop - p));
@@ -388,22 +399,30 @@ CompactRequest Road::Run(std::string* out) {
     }
   }
   if (p != end_ || !top_is_object) return CompactRequest::kNotCertain;
-  request_layout::WriteOut(&s_, out);
+  request_layout::WriteOut(&s_, out, capacity_);
   return CompactRequest::kWritten;
+}
+
+// The thread's scratch, reached through one call: in a shared library every
+// use of a thread_local's address the compiler recomputes (as it does in a
+// loop, rather than keep it in a register) is a call of __tls_get_addr.
+__attribute__((noinline)) Layout& ThreadLayout() {
+  thread_local Layout layout;
+  return layout;
 }
 
 }  // namespace
 
 CompactRequest WriteCompactRequest(std::string_view request, std::string_view common,
-                                   std::string* out) {
+                                   std::string* out, ResultCapacity capacity) {
   if (request.size() > kMaxRequest || common.size() > kMaxCommon) return CompactRequest::kNotCertain;
-  thread_local Layout layout;
+  Layout& layout = ThreadLayout();
   layout.Clear();
   struct Trim {
     Layout& layout;
     ~Trim() { layout.Trim(); }
   } trim{layout};
-  return Road(&layout, request, common).Run(out);
+  return Road(&layout, request, common, capacity).Run(out);
 }
 
 }  // namespace vandrel

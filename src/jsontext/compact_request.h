@@ -26,11 +26,13 @@
 //
 // Each thread keeps its scratch between calls (text in input order, the
 // members and objects found, the stacks) unless a call made a part of it
-// larger than 128 KiB, so a call allocates only its result, reserved once
-// from the scratch's size, plus what the scratch still has to grow.
+// larger than 4 MiB (request_layout.h says why so much), so a call
+// allocates only its result, reserved once from the scratch's size, plus
+// what the scratch still has to grow.
 #ifndef VANDREL_JSONTEXT_COMPACT_REQUEST_H
 #define VANDREL_JSONTEXT_COMPACT_REQUEST_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -46,10 +48,15 @@ enum class CompactRequest {
   kNotCertain,
 };
 
+// The capacity to give the result for a text of at most `size` bytes (at
+// least `size`): room a caller then fills in place after the text, as
+// sealing it does, instead of copying it to a larger buffer.
+using ResultCapacity = size_t (*)(size_t size);
+
 // `common` is the compact text of the value to attach (as compact_json.h
 // writes it). Throws std::bad_alloc when memory runs out.
 CompactRequest WriteCompactRequest(std::string_view request, std::string_view common,
-                                   std::string* out);
+                                   std::string* out, ResultCapacity capacity = nullptr);
 
 }  // namespace vandrel
 

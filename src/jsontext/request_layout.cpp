@@ -29,6 +29,23 @@ bool KeyThenPlace(const OpenMember& a, const OpenMember& b) {
   return order != 0 ? order < 0 : a.text_begin < b.text_begin;
 }
 
+// Most objects have a few members: sorted by insertion, each member moved
+// once to its place, with the heads compared in line.
+constexpr std::ptrdiff_t kFewMembers = 16;
+
+void InsertionSort(std::vector<OpenMember>::iterator first, std::vector<OpenMember>::iterator last) {
+  for (auto i = first + 1; i < last; ++i) {
+    if (!KeyThenPlace(*i, *(i - 1))) continue;
+    const OpenMember moving = *i;
+    auto j = i;
+    do {
+      *j = *(j - 1);
+      --j;
+    } while (j != first && KeyThenPlace(moving, *(j - 1)));
+    *j = moving;
+  }
+}
+
 }  // namespace
 
 void Layout::Clear() {
@@ -62,7 +79,11 @@ void CloseObject(Layout* layout, uint32_t object_index, size_t first_member) {
     ordered = CompareKeys(*it, *(it + 1)) < 0;
   }
   if (!ordered) {
-    std::sort(first, last, [](const OpenMember& a, const OpenMember& b) { return KeyThenPlace(a, b); });
+    if (last - first <= kFewMembers) {
+      InsertionSort(first, last);
+    } else {
+      std::sort(first, last, [](const OpenMember& a, const OpenMember& b) { return KeyThenPlace(a, b); });
+    }
   }
   Object& object = layout->objects[object_index];
   object.member_begin = Offset(layout->members.size());
@@ -83,13 +104,15 @@ void CloseObject(Layout* layout, uint32_t object_index, size_t first_member) {
 // Every byte of the text is copied at most once (a member dropped for a
 // later equal key not at all), so the result needs no more than the text
 // plus two braces per object and a comma per member.
-void WriteOut(Layout* layout, std::string* out) {
+void WriteOut(Layout* layout, std::string* out, size_t (*capacity)(size_t size)) {
   const TextBuffer& text = layout->text;
   const std::vector<Member>& members = layout->members;
   const std::vector<Object>& objects = layout->objects;
   std::vector<Step>& steps = layout->steps;
+  const size_t most = text.size() + 2 * objects.size() + members.size();
   out->clear();
-  out->resize(text.size() + 2 * objects.size() + members.size());
+  out->reserve(capacity != nullptr ? capacity(most) : most);
+  out->resize(most);
   char* o = &(*out)[0];
   const auto copy = [&](uint32_t from, uint32_t to) {
     CopyBytes(o, text.data() + from, to - from);

@@ -67,9 +67,13 @@ struct Step {
 };
 
 // A thread's scratch, kept from one call to the next unless a part of it
-// grew past kKeptBytes.
+// grew past kKeptBytes. Requests up to about 1 MiB fit: scratch given back
+// after each call is taken again, and its pages faulted in again, by the
+// next (in the JVM, with glibc, 1000 page faults and half again the time of
+// a 1 MiB request); so a thread that seals such requests keeps a few MiB,
+// and one that never does keeps what its requests needed.
 struct Layout {
-  static constexpr size_t kKeptBytes = size_t{128} << 10;
+  static constexpr size_t kKeptBytes = size_t{4} << 20;
 
   TextBuffer text;
   TextBuffer keys;     // keys whose escapes make their bytes differ from the request's
@@ -108,8 +112,10 @@ inline uint64_t KeyHead(const char* key, size_t size, size_t readable) {
 // on) in order, the last of equal keys kept, and moves them to `members`.
 void CloseObject(Layout* layout, uint32_t object, size_t first_member);
 
-// The text in its final order, the top-level object being object 0.
-void WriteOut(Layout* layout, std::string* out);
+// The text in its final order, the top-level object being object 0. `out`
+// is given `capacity(size)` bytes for a text of at most `size` (or just
+// those) unless it has them.
+void WriteOut(Layout* layout, std::string* out, size_t (*capacity)(size_t size));
 
 }  // namespace vandrel::request_layout
 

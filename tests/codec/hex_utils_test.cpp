@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +68,30 @@ TEST(HexEncode, EveryByteValueMatchesPrintf) {
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(std::strlen(text.get()), 512u);
   EXPECT_EQ(text.get(), PrintfHex(all));
+}
+
+// In place, from the end: every length around the sixteen-byte groups and
+// a few long ones, each byte value, the bytes after the digits untouched.
+TEST(HexEncodeInPlace, WritesPrintfsDigitsOverTheBytes) {
+  std::mt19937 random(11);
+  std::vector<size_t> lengths;
+  for (size_t length = 0; length <= 70; ++length) lengths.push_back(length);
+  for (const size_t length : {255u, 256u, 4097u, 65536u + 9u}) lengths.push_back(length);
+  constexpr size_t kGuard = 40;
+  for (const size_t length : lengths) {
+    SCOPED_TRACE(length);
+    ByteVector bytes(length);
+    for (auto& b : bytes) b = static_cast<unsigned char>(random());
+    if (length >= 256) {
+      for (size_t i = 0; i < 256; ++i) bytes[i] = static_cast<unsigned char>(i);
+    }
+    ByteVector buffer(2 * length + kGuard, 0xA5);
+    std::copy(bytes.begin(), bytes.end(), buffer.begin());
+    vandrel::HexEncodeInPlace(buffer.data(), length);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(2 * length)),
+              PrintfHex(bytes));
+    EXPECT_EQ(ByteVector(buffer.end() - kGuard, buffer.end()), ByteVector(kGuard, 0xA5));
+  }
 }
 
 TEST(HexEncode, NullDataOrZeroCountGivesNull) {

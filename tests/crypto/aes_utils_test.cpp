@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "aes_test_support.h"
+#include "crypto/sealed_text.h"
 #include "row_name.h"
 
 namespace {
@@ -119,6 +120,27 @@ TEST(AesUtilsSeal, MatchesOpenSslForRandomTextsAndKeys) {
     const std::string key = RandomText(random, 16 + random() % 8);
     const std::string text = RandomText(random, length);
     ASSERT_EQ(Seal(text, key.c_str()), ToHex(OpenSslCbc(true, text, key))) << "length " << length;
+  }
+}
+
+// Sealing where the text lies, as invokeJob seals what the request road
+// wrote: in a buffer of exactly the sealed length, against OpenSSL, the
+// byte after it untouched.
+TEST(AesUtilsSeal, SealInPlaceMatchesOpenSsl) {
+  std::mt19937 random(77);
+  std::vector<size_t> lengths;
+  for (size_t length = 0; length <= 70; ++length) lengths.push_back(length);
+  for (const size_t length : {1000u, 4096u, 65537u}) lengths.push_back(length);
+  for (const size_t length : lengths) {
+    const std::string key = RandomText(random, 16 + random() % 8);
+    const std::string text = RandomText(random, length);
+    const size_t sealed_length = *vandrel::SealedTextLength(length);
+    std::string buffer = text;
+    buffer.resize(sealed_length);
+    buffer.push_back('!');
+    vandrel::SealInPlace(reinterpret_cast<uint8_t*>(buffer.data()), length, KeyBytes(key.c_str()));
+    ASSERT_EQ(buffer.substr(0, sealed_length), ToHex(OpenSslCbc(true, text, key))) << "length " << length;
+    ASSERT_EQ(buffer.back(), '!') << "length " << length;
   }
 }
 

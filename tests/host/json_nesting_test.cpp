@@ -1,7 +1,7 @@
-// The depth pre-scan of a text and the walk of a value: rows with their
-// levels and the stack along the costliest path, and jsoncpp's own reader as
-// the oracle of the one property that matters, that the scan never finds
-// fewer levels than the reader opens.
+// The depth pre-scan of a text: rows with their levels and the stack along
+// the costliest path, and jsoncpp's own reader as the oracle of the one
+// property that matters, that the scan never finds fewer levels than the
+// reader opens.
 #include "host/json_nesting.h"
 
 #include <json/json.h>
@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "host/json_tree.h"
 #include "nested_json.h"
 #include "row_name.h"
 
@@ -134,48 +133,6 @@ TEST(TextNestingOracleTest, NeverFewerLevelsInDamagedDeepTexts) {
       if (HasFailure()) return;
     }
   }
-}
-
-struct ValueCase {
-  const char* name;
-  std::string text;  // read with jsoncpp's defaults
-  std::size_t levels;
-  std::size_t stack;
-};
-
-void PrintTo(const ValueCase& row, std::ostream* out) { *out << row.name; }
-
-class ValueNestingTest : public testing::TestWithParam<ValueCase> {};
-
-TEST_P(ValueNestingTest, WalksEveryPath) {
-  Json::Value value;
-  std::string errors;
-  const auto reader = ReaderWithLimit(1000);
-  ASSERT_TRUE(reader->parse(GetParam().text.data(), GetParam().text.data() + GetParam().text.size(), &value,
-                            &errors))
-      << errors;
-  const vandrel::JsonNesting nesting = vandrel::ValueNesting(value, kCosts);
-  EXPECT_EQ(nesting.levels, GetParam().levels);
-  EXPECT_EQ(nesting.stack, GetParam().stack);
-}
-
-INSTANTIATE_TEST_SUITE_P(Values, ValueNestingTest,
-                         testing::Values(ValueCase{"Scalar", "1", 0, 0}, ValueCase{"String", "\"[[\"", 0, 0},
-                                         ValueCase{"EmptyArray", "[]", 1, 1},
-                                         ValueCase{"EmptyObject", "{}", 1, 1000},
-                                         ValueCase{"EmptyInnermost", "[[[]],[{}]]", 3, 1002},
-                                         ValueCase{"CostliestPath", R"([[[[[]]]],{"a":{"a":{}}}])", 5, 3001},
-                                         ValueCase{"LastMemberDeepest", R"({"a":1,"b":[2,[3,[4]]]})", 4, 1003}),
-                         vandrel::test_support::RowName());
-
-TEST(ValueNestingDeepTest, HasNoLimit) {
-  using vandrel::test_support::NestedValue;
-  using vandrel::test_support::Shape;
-  Json::Value value = NestedValue(Shape::kMixed, 100000, Json::Value(1));
-  const vandrel::JsonNesting nesting = vandrel::ValueNesting(value, kCosts);
-  EXPECT_EQ(nesting.levels, 100000u);
-  EXPECT_EQ(nesting.stack, 50000u * 1 + 50000u * 1000);
-  vandrel::DismantleJson(value);
 }
 
 }  // namespace

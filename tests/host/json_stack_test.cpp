@@ -1,7 +1,7 @@
-// The stack check before jsoncpp's reader and writer: the stack left on a
-// thread, the costs the check assumes against what a painted stack shows the
-// work really used (on every build the stages make: -O2, the sanitizers,
-// arm64 under qemu), and what deep texts and values do on small stacks.
+// The stack check before jsoncpp's reader: the stack left on a thread, the
+// costs the check assumes against what a painted stack shows the reader
+// really used (on every build the stages make: -O2, the sanitizers, arm64
+// under qemu), and what deep texts and values do on small stacks.
 #include "host/json_stack.h"
 
 #include <json/json.h>
@@ -113,26 +113,20 @@ Measured MeasureRead(const std::string& text) {
   return {used, vandrel::StackToRead(text)};
 }
 
-Measured MeasureWrite(const Json::Value& value) {
-  std::size_t used = StackUsedBy([&] { (void)ToolKit::ToJsonString(value); });
-  return {used, vandrel::StackToWrite(value)};
-}
-
 struct LeafCase {
   const char* name;
   TextStyle style;
-  Json::Value leaf;  // the same innermost value for the writer
 };
 
 std::vector<LeafCase> Leaves() {
   return {
-      {"Empty", {}, Json::Value()},
-      {"Integer", {"-12345678901234"}, Json::Value(Json::Int64{-12345678901234})},
-      {"LargestReal", {"1.7976931348623157e308"}, Json::Value(1.7976931348623157e308)},
-      {"SmallestReal", {"4.9406564584124654e-324"}, Json::Value(4.9406564584124654e-324)},
-      {"EscapedString", {R"("\u00e9\ud83d\ude00\n\"x\"")"}, Json::Value("\xC3\xA9\xF0\x9F\x98\x80\n\"x\"")},
-      {"Wide", {"true", true}, Json::Value(true)},
-      {"Lenient", {"null", false, true}, Json::Value()},
+      {"Empty", {}},
+      {"Integer", {"-12345678901234"}},
+      {"LargestReal", {"1.7976931348623157e308"}},
+      {"SmallestReal", {"4.9406564584124654e-324"}},
+      {"EscapedString", {R"("\u00e9\ud83d\ude00\n\"x\"")"}},
+      {"Wide", {"true", true}},
+      {"Lenient", {"null", false, true}},
   };
 }
 
@@ -156,19 +150,6 @@ TEST_F(StackCostTest, ReadingNeverUsesMoreThanTheCheckAsks) {
   }
 }
 
-TEST_F(StackCostTest, WritingNeverUsesMoreThanTheCheckAsks) {
-  for (const Shape shape : kShapes) {
-    for (const LeafCase& leaf : Leaves()) {
-      for (const std::size_t depth : {1u, 100u, 1000u, 3000u}) {
-        Json::Value value = NestedValue(shape, depth, leaf.leaf);
-        const Measured write = MeasureWrite(value);
-        EXPECT_LE(write.used, write.estimate) << ShapeName(shape) << " " << leaf.name << " " << depth;
-        ToolKit::DismantleJson(value);
-      }
-    }
-  }
-}
-
 // The costs per level and the bases, measured apart: each below what the
 // check assumes, so neither hides in the other's margin. Printed for
 // docs/testing.md.
@@ -182,37 +163,21 @@ TEST_F(StackCostTest, EachLevelAndTheBaseCostLessThanAssumed) {
     const std::size_t read_shallow = MeasureRead(NestedText(shape, kShallow)).used;
     const std::size_t read_deep = MeasureRead(NestedText(shape, kDeep)).used;
     const std::size_t read_level = (read_deep - read_shallow) / (kDeep - kShallow);
-    Json::Value shallow = NestedValue(shape, kShallow);
-    Json::Value deep = NestedValue(shape, kDeep);
-    const std::size_t write_shallow = MeasureWrite(shallow).used;
-    const std::size_t write_deep = MeasureWrite(deep).used;
-    const std::size_t write_level = (write_deep - write_shallow) / (kDeep - kShallow);
-    ToolKit::DismantleJson(deep);
-
     EXPECT_LE(read_level, assumed(vandrel::kReadLevelCost)) << ShapeName(shape);
-    EXPECT_LE(write_level, assumed(vandrel::kWriteLevelCost)) << ShapeName(shape);
-    std::printf("stack per level, %s: read %zu B, write %zu B\n", ShapeName(shape), read_level, write_level);
+    std::printf("stack per level, %s: read %zu B\n", ShapeName(shape), read_level);
 
     // What is left when the levels are taken away, for every kind of leaf
     // and for the refusal past the limit.
     std::size_t read_base = 0;
-    std::size_t write_base = 0;
     for (const LeafCase& leaf : Leaves()) {
       for (const std::size_t depth : {std::size_t{1}, kDeep, kDeep + 1}) {
         const std::size_t levels = std::min(depth, vandrel::kReaderLevelLimit);
         const std::size_t used = MeasureRead(NestedText(shape, depth, leaf.style)).used;
         read_base = std::max(read_base, used > levels * read_level ? used - levels * read_level : 0);
       }
-      for (const std::size_t depth : {std::size_t{1}, kDeep}) {
-        Json::Value value = NestedValue(shape, depth, leaf.leaf);
-        const std::size_t used = MeasureWrite(value).used;
-        write_base = std::max(write_base, used > depth * write_level ? used - depth * write_level : 0);
-        ToolKit::DismantleJson(value);
-      }
     }
     EXPECT_LE(read_base, vandrel::kReadBase) << ShapeName(shape);
-    EXPECT_LE(write_base, vandrel::kWriteBase) << ShapeName(shape);
-    std::printf("stack besides the levels, %s: read %zu B, write %zu B\n", ShapeName(shape), read_base, write_base);
+    std::printf("stack besides the levels, %s: read %zu B\n", ShapeName(shape), read_base);
   }
 }
 
@@ -312,26 +277,16 @@ TEST(StackCheckTest, RefusesOnlyWhatCannotFit) {
   }
 }
 
-// The writer has no limit of its own: a value built in code, deeper than any
-// text the reader takes, is written where the stack holds it and refused
-// where it does not.
-TEST(StackCheckTest, WritesADeepValueOnlyWhereItFits) {
+// Writing needs no stack per level: a value built in code, deeper than any
+// text the reader takes, is written whole on the smallest stacks.
+TEST(StackCheckTest, WritesADeepValueOnAnyStack) {
   for (const Shape shape : kShapes) {
     Json::Value value = NestedValue(shape, 20000);
-    std::string written;
-    RunOnStack(16u << 20, [&] { written = ToolKit::ToJsonString(value); });
-    EXPECT_EQ(written, NestedText(shape, 20000)) << ShapeName(shape);
-    for (const std::size_t size : {64 * kKiB, 256 * kKiB, 1024 * kKiB}) {
-      RunOnStack(size, [&] {
-        try {
-          (void)ToolKit::ToJsonString(value);
-          ADD_FAILURE() << "written on " << size / kKiB << " KiB";
-        } catch (const JsonTooDeepError& error) {
-          EXPECT_NE(std::string(error.what()).find("JSON value nests too deeply for this thread (20000 levels"),
-                    std::string::npos)
-              << error.what();
-        }
-      });
+    const std::string text = NestedText(shape, 20000);
+    for (const std::size_t size : {32 * kKiB, 64 * kKiB, 256 * kKiB}) {
+      std::string written;
+      RunOnStack(size, [&] { written = ToolKit::ToJsonString(value); });
+      EXPECT_EQ(written, text) << ShapeName(shape) << " " << size / kKiB << " KiB";
     }
     ToolKit::DismantleJson(value);
   }

@@ -1,7 +1,7 @@
 // Byte identity over a generated corpus (json_corpus.h): for every document
 // and a value of "common" in turn, the request road against the jsoncpp
-// road, and the value writer against ToolKit::ToJsonString on every value
-// jsoncpp read or the document was made from.
+// road, and the value writer against jsoncpp's writer on every value jsoncpp
+// read or the document was made from.
 //
 // The road must write exactly jsoncpp's bytes when it says written, and say
 // too deep only where jsoncpp throws its stackLimit error; on a strict
@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "host/tool_kit.h"
 #include "json_corpus.h"
 #include "jsoncpp_road.h"
+#include "jsoncpp_writer.h"
 #include "jsontext/compact_json.h"
 #include "jsontext/compact_request.h"
 #include "under_valgrind.h"
@@ -79,7 +79,7 @@ TEST(CompactCorpusTest, RoadAndValueWriterWriteWhatJsoncppWrites) {
   std::vector<std::string> common_texts;
   for (const Json::Value& common : commons) {
     common_texts.push_back(vandrel::CompactJson(common));
-    ASSERT_EQ(common_texts.back(), ToolKit::ToJsonString(common));
+    ASSERT_EQ(common_texts.back(), vandrel::test_support::JsoncppCompactText(common));
   }
 
   Failures road_failures;
@@ -112,7 +112,7 @@ TEST(CompactCorpusTest, RoadAndValueWriterWriteWhatJsoncppWrites) {
 
     // The value writer, on what jsoncpp read and what the document came from.
     if (oracle.outcome == JsoncppRoad::kWritten || oracle.outcome == JsoncppRoad::kNotObject) {
-      if (vandrel::CompactJson(oracle.read) != ToolKit::ToJsonString(oracle.read)) {
+      if (vandrel::CompactJson(oracle.read) != vandrel::test_support::JsoncppCompactText(oracle.read)) {
         writer_failures.Add(describe("the value writer differs on the value read"));
       }
     }

@@ -1,5 +1,4 @@
-// The compact value writer, held to ToolKit::ToJsonString (jsoncpp's
-// writer) byte for byte.
+// The compact value writer, held to jsoncpp's writer byte for byte.
 #include "jsontext/compact_json.h"
 
 #include <json/json.h>
@@ -11,13 +10,15 @@
 #include <ostream>
 #include <string>
 
-#include "host/tool_kit.h"
 #include "json_corpus.h"
 #include "jsoncpp_road.h"
+#include "jsoncpp_writer.h"
 #include "row_name.h"
 #include "stack_use.h"
 
 namespace {
+
+using vandrel::test_support::JsoncppCompactText;
 
 struct ValueCase {
   const char* name;
@@ -30,7 +31,7 @@ class CompactJsonTest : public testing::TestWithParam<ValueCase> {};
 
 TEST_P(CompactJsonTest, WritesWhatJsoncppWrites) {
   const Json::Value value = GetParam().build();
-  EXPECT_EQ(vandrel::CompactJson(value), ToolKit::ToJsonString(value));
+  EXPECT_EQ(vandrel::CompactJson(value), JsoncppCompactText(value));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,8 +106,8 @@ TEST(CompactJsonAgainstJsoncppTest, RandomValues) {
   vandrel::test_support::Corpus corpus(17);
   for (int round = 0; round < 20000; ++round) {
     const Json::Value value = corpus.RandomValue(0);
-    ASSERT_EQ(vandrel::CompactJson(value), ToolKit::ToJsonString(value))
-        << vandrel::test_support::Printable(ToolKit::ToJsonString(value));
+    ASSERT_EQ(vandrel::CompactJson(value), JsoncppCompactText(value))
+        << vandrel::test_support::Printable(JsoncppCompactText(value));
   }
 }
 

@@ -48,6 +48,17 @@ std::string Nested(size_t levels, const std::string& inner) {
   return open + inner + close;
 }
 
+// An object of `count` members with keys in descending order, every
+// `repeat` in a row sharing its key (so later ones win).
+std::string Members(size_t count, size_t repeat) {
+  std::string text = "{";
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) text += ',';
+    text += "\"k" + std::to_string(1000 - i / repeat) + "\":" + std::to_string(i);
+  }
+  return text + "}";
+}
+
 struct RoadCase {
   const char* name;
   std::string text;
@@ -132,6 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
         RoadCase{"UnderflowReadsAsZero", R"({"a":1e-400,"b":-2.4e-324})", kWritten},
         RoadCase{"Literals", R"({"t":true,"f":false,"n":null})", kWritten},
         RoadCase{"ArraysOfEverything", R"({"a":[[],{},[[]],[{}],"s",1,2.5,true,null,[1,[2,[3]]]]})", kWritten},
+        // Objects of up to 16 members are sorted by insertion, larger ones by std::sort.
+        RoadCase{"DuplicatesOutOfOrder", R"({"b":1,"a":2,"b":3,"c":{"z":1,"y":2,"z":3},"a":4})", kWritten},
+        RoadCase{"SixteenMembersReversed", Members(16, 1), kWritten},
+        RoadCase{"SeventeenMembersReversed", Members(17, 1), kWritten},
+        RoadCase{"ManyMembersReversedWithDuplicates", Members(40, 3), kWritten},
         RoadCase{"Nested1000Levels", Nested(1000, ""), kWritten},
         RoadCase{"Nested999LevelsWithAValue", Nested(999, "1"), kWritten}),
     vandrel::test_support::RowName());
@@ -274,6 +290,22 @@ TEST(RoadThreadsTest, ThreadsAtOnceWriteWhatJsoncppWrites) {
   }
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[static_cast<size_t>(t)], 0u) << "thread " << t;
+}
+
+// The capacity a caller asks for is the result's, for the text alone ({}
+// and a request with members, duplicates among them) as for a request
+// with "common" only: the bytes are the same as without it.
+TEST(RoadCapacityTest, TheResultGetsTheRoomAskedForAndTheSameBytes) {
+  const auto triple = [](size_t size) { return 3 * size + 7; };
+  const std::string common = vandrel::CompactJson(vandrel::test_support::Corpus::Commons()[1]);
+  for (const std::string text : {"", "{}", R"({"b":[1,{"y":2,"x":3}],"a":"s","a":"t"})"}) {
+    std::string plain;
+    ASSERT_EQ(vandrel::WriteCompactRequest(text, common, &plain), CompactRequest::kWritten) << text;
+    std::string roomy;
+    ASSERT_EQ(vandrel::WriteCompactRequest(text, common, &roomy, triple), CompactRequest::kWritten) << text;
+    EXPECT_EQ(roomy, plain) << text;
+    EXPECT_GE(roomy.capacity(), triple(roomy.size())) << text;
+  }
 }
 
 // Nesting costs the road no machine stack: a request 1,000 levels deep

@@ -6,7 +6,7 @@
 #include <memory>
 #include <sstream>
 
-#include "host/tool_kit.h"
+#include "jsoncpp_writer.h"
 
 namespace vandrel::test_support {
 namespace {
@@ -593,7 +593,7 @@ Document Corpus::Next() {
       document.value = Json::Value(Json::objectValue);
       for (size_t n = rng_.Below(8); n > 0; --n) document.value[RandomKey()] = RandomValue(1);
       if (document.kind == DocumentKind::kValue) {
-        document.text = ToolKit::ToJsonString(document.value);
+        document.text = test_support::JsoncppCompactText(document.value);
       } else {
         Json::StreamWriterBuilder builder;
         builder["indentation"] = rng_.Percent(50) ? "\t" : "   ";

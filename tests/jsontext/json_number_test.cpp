@@ -13,10 +13,12 @@
 #include <string>
 
 #include "host/tool_kit.h"
+#include "jsoncpp_writer.h"
 #include "test_rng.h"
 
 namespace {
 
+using vandrel::test_support::JsoncppCompactText;
 using Limits = std::numeric_limits<double>;
 
 std::string Real(double value) {
@@ -35,14 +37,14 @@ TEST(JsonNumberWriteTest, RealsAsJsoncppWritesThem) {
        {0.0, -0.0, 1.0, -1.0, 0.1, 6.0, 100.0, 1e16, 1e17, 1e21, 1e22, 123456789012345678.0,
         Limits::denorm_min(), Limits::min(), Limits::max(), -Limits::max(), Limits::epsilon(),
         Limits::quiet_NaN(), Limits::infinity(), -Limits::infinity(), 2.5e-308, 4.35, 1.5e300}) {
-    EXPECT_EQ(Real(value), ToolKit::ToJsonString(Json::Value(value))) << value;
+    EXPECT_EQ(Real(value), JsoncppCompactText(Json::Value(value))) << value;
   }
   vandrel::test_support::Rng rng(3);
   for (int round = 0; round < 20000; ++round) {
     const uint64_t bits = rng.Bits();
     double value;
     std::memcpy(&value, &bits, sizeof value);
-    ASSERT_EQ(Real(value), ToolKit::ToJsonString(Json::Value(value))) << bits;
+    ASSERT_EQ(Real(value), JsoncppCompactText(Json::Value(value))) << bits;
   }
 }
 
@@ -51,11 +53,11 @@ TEST(JsonNumberWriteTest, IntegersAsJsoncppWritesThem) {
   for (const int64_t value : {int64_t{0}, int64_t{-1}, int64_t{7}, std::numeric_limits<int64_t>::min(),
                               std::numeric_limits<int64_t>::max()}) {
     EXPECT_EQ(std::string(text, vandrel::WriteJsonInt(value, text)),
-              ToolKit::ToJsonString(Json::Value(static_cast<Json::Int64>(value))));
+              JsoncppCompactText(Json::Value(static_cast<Json::Int64>(value))));
   }
   for (const uint64_t value : {uint64_t{0}, uint64_t{10}, std::numeric_limits<uint64_t>::max()}) {
     EXPECT_EQ(std::string(text, vandrel::WriteJsonUInt(value, text)),
-              ToolKit::ToJsonString(Json::Value(static_cast<Json::UInt64>(value))));
+              JsoncppCompactText(Json::Value(static_cast<Json::UInt64>(value))));
   }
 }
 

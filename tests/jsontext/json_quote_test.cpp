@@ -1,5 +1,5 @@
-// The string quoting of the compact writers, held to jsoncpp's writer
-// (ToolKit::ToJsonString of a string value) as the oracle.
+// The string quoting of the compact writers, held to jsoncpp's writer (of a
+// string value) as the oracle.
 #include "jsontext/json_quote.h"
 
 #include <json/json.h>
@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "host/tool_kit.h"
+#include "jsoncpp_writer.h"
 #include "printable.h"
 #include "row_name.h"
 #include "test_rng.h"
@@ -24,7 +24,9 @@ std::string Quoted(const std::string& bytes) {
   return std::string(out.data(), out.size());
 }
 
-std::string Oracle(const std::string& bytes) { return ToolKit::ToJsonString(Json::Value(bytes)); }
+std::string Oracle(const std::string& bytes) {
+  return vandrel::test_support::JsoncppCompactText(Json::Value(bytes));
+}
 
 void ExpectAsJsoncpp(const std::string& bytes) {
   ASSERT_EQ(Quoted(bytes), Oracle(bytes)) << Printable(bytes);

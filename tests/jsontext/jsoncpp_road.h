@@ -1,6 +1,7 @@
-// The jsoncpp road, the oracle of the request road: what invokeJob makes of
-// a request text today (ToolKit::ToJsonObject, "common" set on a null or
-// object result, ToolKit::ToJsonString).
+// The jsoncpp road, the oracle of the request road: what invokeJob made of
+// every request text before the road, and still makes of what the road
+// leaves to it (ToolKit::ToJsonObject, "common" set on a null or object
+// result, jsoncpp's compact writer).
 #ifndef VANDREL_TESTS_JSONTEXT_JSONCPP_ROAD_H
 #define VANDREL_TESTS_JSONTEXT_JSONCPP_ROAD_H
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "host/tool_kit.h"
+#include "jsoncpp_writer.h"
 #include "printable.h"
 
 namespace vandrel::test_support {
@@ -42,7 +44,7 @@ inline JsoncppRoad RunJsoncppRoad(const std::string& request, const Json::Value&
   }
   Json::Value with_common = road.read;
   with_common["common"] = common;
-  road.text = ToolKit::ToJsonString(with_common);
+  road.text = JsoncppCompactText(with_common);
   road.outcome = JsoncppRoad::kWritten;
   return road;
 }

@@ -28,9 +28,11 @@
 
 #include "codec/hex_utils.h"
 #include "common/comm_map.h"
+#include "common/request_json.h"
 #include "crypto/aes.h"
 #include "crypto/aes_utils.h"
 #include "hex_bytes.h"
+#include "host/tool_kit.h"
 
 namespace {
 
@@ -518,9 +520,10 @@ TEST(NativeStress, PayloadCipherSealsAndOpensExactly) {
 }
 
 // Writers set two members per thread in order (a, then b, same number) under
-// the map's mutex; readers take snapshots. In a whole snapshot every thread's
-// a is its b or one ahead of it.
-TEST(NativeStress, CommonMapSnapshotsAreWhole) {
+// the map's mutex; readers take snapshots, and the text of a request with
+// the map (written from the map itself, under the mutex, as invokeJob
+// writes it). In a whole map every thread's a is its b or one ahead of it.
+TEST(NativeStress, CommonMapSnapshotsAndTextsAreWhole) {
   CommMap& map = *CommMap::GetInstance();
   const int rounds = Iterations();
   Mismatches mismatches;
@@ -528,6 +531,25 @@ TEST(NativeStress, CommonMapSnapshotsAreWhole) {
   OnAllThreads([&](int t) {
     const std::string a = "stress_" + std::to_string(t) + "_a";
     const std::string b = "stress_" + std::to_string(t) + "_b";
+    const auto check = [&](const Json::Value& seen, const char* what, int round) {
+      if (!seen.isObject() && !seen.isNull()) mismatches.Add(std::string(what) + " is not an object");
+      if (!seen.isObject()) return;
+      for (int writer = 0; writer < kThreads; writer += 2) {
+        const std::string wa = "stress_" + std::to_string(writer) + "_a";
+        const std::string wb = "stress_" + std::to_string(writer) + "_b";
+        const Json::Value* va = seen.find(wa.data(), wa.data() + wa.size());
+        const Json::Value* vb = seen.find(wb.data(), wb.data() + wb.size());
+        const int ia = va != nullptr ? va->asInt() : 0;
+        const int ib = vb != nullptr ? vb->asInt() : 0;
+        if (ia - ib != 0 && ia - ib != 1) {
+          mismatches.Add(std::string("torn ") + what + ": " + wa + "=" + std::to_string(ia) + ", " + wb +
+                         "=" + std::to_string(ib));
+        }
+        if (writer == t && (ia != round || ib != round)) {
+          mismatches.Add(std::string(what) + ": thread " + std::to_string(t) + " does not see its own last write");
+        }
+      }
+    };
     long made = 0;
     for (int round = 1; round <= rounds; ++round) {
       if (t % 2 == 0) {
@@ -541,25 +563,15 @@ TEST(NativeStress, CommonMapSnapshotsAreWhole) {
         }
         made += 2;
       }
-      const Json::Value snapshot = map.Snapshot();
-      ++made;
-      if (!snapshot.isObject() && !snapshot.isNull()) mismatches.Add("snapshot is not an object");
-      if (!snapshot.isObject()) continue;
-      for (int writer = 0; writer < kThreads; writer += 2) {
-        const std::string wa = "stress_" + std::to_string(writer) + "_a";
-        const std::string wb = "stress_" + std::to_string(writer) + "_b";
-        const Json::Value* va = snapshot.find(wa.data(), wa.data() + wa.size());
-        const Json::Value* vb = snapshot.find(wb.data(), wb.data() + wb.size());
-        const int ia = va != nullptr ? va->asInt() : 0;
-        const int ib = vb != nullptr ? vb->asInt() : 0;
-        if (ia - ib != 0 && ia - ib != 1) {
-          mismatches.Add("torn snapshot: " + wa + "=" + std::to_string(ia) + ", " + wb + "=" +
-                         std::to_string(ib));
-        }
-        if (writer == t && (ia != round || ib != round)) {
-          mismatches.Add("thread " + std::to_string(t) + " does not see its own last write");
-        }
+      check(map.Snapshot(), "snapshot", round);
+      std::string json;
+      if (vandrel::WriteRequestJson("{}", &json) != vandrel::RequestJson::kWritten) {
+        mismatches.Add("a request not written");
+        continue;
       }
+      const Json::Value request = ToolKit::ToJsonObject(json);
+      check(request["common"], "request text", round);
+      made += 2;
     }
     calls.fetch_add(made);
   });

@@ -3,31 +3,38 @@ package cn.qbex.vandrel.bench;
 import android.content.Context;
 import cn.qbex.vandrel.core.impl.SdkDrive;
 import cn.qbex.vandrel.testhost.Host;
-import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.List;
 import java.util.Locale;
 import org.json.JSONObject;
 
 /**
  * invokeJob and parseJob through JNI against the pure-Java path
- * ({@link JavaPath}) on the same requests, in the same JVM, debug off.
+ * ({@link JavaPath}) on the same requests, in the same JVM, debug off; and
+ * the two ways a native can make its result string ({@link ResultStrings}).
  *
  * <pre>
- *   java -Djava.library.path=BUILD -cp CLASSES:com.android.json.jar \
+ *   java -Djava.library.path=BUILD:BUILD/bench -cp CLASSES:com.android.json.jar \
  *        cn.qbex.vandrel.bench.JobBench [--quick] [--summary_out=FILE]
  * </pre>
  *
- * Each operation is warmed up, then timed in alternating samples of the
- * native and the Java path (a batch of calls each); the figure is the median
- * time per call. Prints both times, their ratio and the cost per request
- * byte at each size, then the goals.
+ * The sizes run in ascending order and then in descending order, so that
+ * neither the JIT's state nor the heap's favours one end. Each operation is
+ * warmed up at each size, then timed in alternating samples of the native
+ * and the Java path (a batch of calls each); the figure is the median time
+ * per call. Prints both times, their ratio and the cost per request byte at
+ * each size in each order, the result strings' cost per character, then the
+ * goals, each of which must hold in both orders.
  */
 public final class JobBench {
   private static final String KEY = "0123456789abcdefXYZ";  // bytes 0 to 15 are the key
-  private static final int[] SIZES = {256, 4096, 65536};
+  private static final int[] SIZES = {256, 4096, 65536, 1 << 20};
+  /** Sealed texts of 4 KiB to 2 MiB characters: what the results of those requests come to. */
+  private static final int[] STRING_LENGTHS = {4096, 65536, 1 << 20, 2 << 20};
 
   private static long sink;
 
@@ -43,6 +50,9 @@ public final class JobBench {
       return nativeNanos / javaNanos;
     }
   }
+
+  /** One pass over the sizes in one order: invokeJob and parseJob at each, by size. */
+  private record Pass(String order, Row[] invoke, Row[] parse) {}
 
   private JobBench() {}
 
@@ -61,6 +71,7 @@ public final class JobBench {
     }
 
     System.loadLibrary("vandrel");
+    ResultStrings.load();
     Host.answer("OwnDebugUtils.isOwnDebug", Boolean.FALSE);
     Context context = new Context();
     SdkDrive.initSdkDrive(context);
@@ -70,51 +81,78 @@ public final class JobBench {
     }
     int debugLinesBefore = Host.logged("d").size();
 
+    String[] requests = new String[SIZES.length];
+    String[] sealed = new String[SIZES.length];
+    int[] bytes = new int[SIZES.length];
+    for (int i = 0; i < SIZES.length; ++i) {
+      requests[i] = Requests.text(SIZES[i]);
+      bytes[i] = requests[i].getBytes(StandardCharsets.UTF_8).length;
+      sealed[i] = SdkDrive.invokeJob(context, KEY, requests[i]);
+      check(context, requests[i], sealed[i], common);
+    }
+
     StringBuilder out = new StringBuilder();
     out.append(String.format(Locale.ROOT,
-        "JobBench: %s %s (%s), %d ms warm-up, %d samples of %d ms, median per call%n%n",
+        "JobBench: %s %s (%s), %d ms warm-up, %d samples of %d ms, median per call%n",
         System.getProperty("java.vm.name"), System.getProperty("java.runtime.version"),
         System.getProperty("os.arch"), settings.warmupMillis(), settings.samples(),
         settings.sampleNanos() / 1_000_000));
-    out.append("| operation | request bytes | native us | Java us | native/Java time"
-        + " | native ns/byte | Java ns/byte |\n|---|---:|---:|---:|---:|---:|---:|\n");
 
-    Row[] invoke = new Row[SIZES.length];
-    Row[] parse = new Row[SIZES.length];
-    for (int i = 0; i < SIZES.length; ++i) {
-      String request = Requests.text(SIZES[i]);
-      int bytes = request.getBytes(StandardCharsets.UTF_8).length;
-      String sealed = SdkDrive.invokeJob(context, KEY, request);
-      check(context, request, sealed, common);
-
-      double[] invokeTimes = compare(settings,
-          () -> SdkDrive.invokeJob(context, KEY, request),
-          () -> JavaPath.invoke(KEY, request, common));
-      invoke[i] = new Row("invokeJob", bytes, invokeTimes[0], invokeTimes[1]);
-      double[] parseTimes = compare(settings,
-          () -> SdkDrive.parseJob(context, KEY, sealed),
-          () -> JavaPath.parse(KEY, sealed));
-      parse[i] = new Row("parseJob", bytes, parseTimes[0], parseTimes[1]);
+    List<Pass> passes = new ArrayList<>();
+    for (boolean ascending : new boolean[] {true, false}) {
+      Row[] invoke = new Row[SIZES.length];
+      Row[] parse = new Row[SIZES.length];
+      for (int step = 0; step < SIZES.length; ++step) {
+        int i = ascending ? step : SIZES.length - 1 - step;
+        String request = requests[i];
+        String text = sealed[i];
+        double[] invokeTimes = compare(settings,
+            () -> SdkDrive.invokeJob(context, KEY, request),
+            () -> JavaPath.invoke(KEY, request, common));
+        invoke[i] = new Row("invokeJob", bytes[i], invokeTimes[0], invokeTimes[1]);
+        double[] parseTimes = compare(settings,
+            () -> SdkDrive.parseJob(context, KEY, text),
+            () -> JavaPath.parse(KEY, text));
+        parse[i] = new Row("parseJob", bytes[i], parseTimes[0], parseTimes[1]);
+      }
+      passes.add(new Pass(ascending ? "sizes ascending" : "sizes descending", invoke, parse));
     }
-    for (Row row : invoke) out.append(line(row));
-    for (Row row : parse) out.append(line(row));
+    for (Pass pass : passes) {
+      out.append("\n").append(pass.order()).append(":\n\n");
+      out.append("| operation | request bytes | native us | Java us | native/Java time"
+          + " | native ns/byte | Java ns/byte |\n|---|---:|---:|---:|---:|---:|---:|\n");
+      for (Row row : pass.invoke()) out.append(line(row));
+      for (Row row : pass.parse()) out.append(line(row));
+      out.append(String.format(Locale.ROOT,
+          "%ninvokeJob time: 64 KiB / 4 KiB %.1fx (Java %.1fx), 1 MiB / 64 KiB %.1fx (Java %.1fx);"
+              + " request bytes %.1fx and %.1fx%n",
+          growth(pass.invoke(), 2, 1), javaGrowth(pass.invoke(), 2, 1), growth(pass.invoke(), 3, 2),
+          javaGrowth(pass.invoke(), 3, 2), bytes[2] / (double) bytes[1], bytes[3] / (double) bytes[2]));
+    }
+
+    out.append("\nResult strings (ASCII hex) made by a native, no Java call:\n\n"
+        + "| characters | NewStringUTF us | NewString (UTF-16) us | NewStringUTF ns/char"
+        + " | NewString ns/char | NewString/NewStringUTF time |\n|---:|---:|---:|---:|---:|---:|\n");
+    for (int length : STRING_LENGTHS) {
+      ResultStrings.prepare(length);
+      double[] times = compare(settings, ResultStrings::fromModifiedUtf8, ResultStrings::fromUtf16);
+      out.append(String.format(Locale.ROOT, "| %d | %.1f | %.1f | %.2f | %.2f | %.2fx |%n", length,
+          times[0] / 1e3, times[1] / 1e3, times[0] / length, times[1] / length, times[1] / times[0]));
+    }
 
     int debugLines = Host.logged("d").size() - debugLinesBefore;
-    double growth = invoke[2].nativeNanos() / invoke[1].nativeNanos();
-    double javaGrowth = invoke[2].javaNanos() / invoke[1].javaNanos();
-    out.append(String.format(Locale.ROOT,
-        "%ninvokeJob 64 KiB / 4 KiB time: native %.1fx, Java %.1fx (request bytes %.1fx)%n",
-        growth, javaGrowth, invoke[2].bytes() / (double) invoke[1].bytes()));
-    out.append(String.format(Locale.ROOT, "debug lines logged while timing: %d%n", debugLines));
-    out.append("\nGoals:\n");
-    out.append(goal(invoke[1].ratio() < 1.0, "invokeJob faster than Java at 4 KiB",
-        invoke[1].ratio(), "< 1.00x"));
-    out.append(goal(invoke[2].ratio() < 1.0, "invokeJob faster than Java at 64 KiB",
-        invoke[2].ratio(), "< 1.00x"));
-    out.append(goal(invoke[0].ratio() <= 1.5, "invokeJob within 1.5x of Java at 256 B",
-        invoke[0].ratio(), "<= 1.50x"));
-    out.append(goal(growth <= 20.0, "invokeJob 64 KiB at most 20x the 4 KiB time",
-        growth, "<= 20.0x"));
+    out.append(String.format(Locale.ROOT, "%ndebug lines logged while timing: %d%n", debugLines));
+    out.append("\nGoals (each in both orders):\n");
+    out.append(goal(passes, p -> p.invoke()[0].ratio(), 0.7, "invokeJob at most 0.7x the Java path's time at 226 B"));
+    out.append(goal(passes, p -> p.invoke()[1].ratio(), 0.3, "invokeJob at most 0.3x at 4 KiB"));
+    out.append(goal(passes, p -> p.invoke()[2].ratio(), 0.3, "invokeJob at most 0.3x at 64 KiB"));
+    out.append(goal(passes, p -> growth(p.invoke(), 2, 1), 17, "invokeJob 64 KiB at most 17x the 4 KiB time"));
+    out.append(goal(passes, p -> growth(p.invoke(), 3, 2), 17, "invokeJob 1 MiB at most 17x the 64 KiB time"));
+    for (int i = 0; i < 3; ++i) {
+      int size = i;
+      out.append(goal(passes, p -> p.parse()[size].ratio(), 0.8,
+          "parseJob at most 0.8x the Java path's time at " + bytes[i] + " B"));
+    }
 
     System.out.print(out);
     if (summary != null) Files.writeString(summary, out.toString());
@@ -143,6 +181,14 @@ public final class JobBench {
         || fromNative.getJSONObject("common").length() != common.length()) {
       throw new IllegalStateException("the two paths seal different requests");
     }
+  }
+
+  private static double growth(Row[] rows, int larger, int smaller) {
+    return rows[larger].nativeNanos() / rows[smaller].nativeNanos();
+  }
+
+  private static double javaGrowth(Row[] rows, int larger, int smaller) {
+    return rows[larger].javaNanos() / rows[smaller].javaNanos();
   }
 
   /** Median time per call of each of a (native) and b (Java), in ns. */
@@ -190,9 +236,22 @@ public final class JobBench {
         row.ratio(), row.nativeNanos() / row.bytes(), row.javaNanos() / row.bytes());
   }
 
-  private static String goal(boolean met, String what, double figure, String wanted) {
-    return String.format(Locale.ROOT, "  %s %s: %.2fx (goal %s)%n",
-        met ? "met   " : "MISSED", what, figure, wanted);
+  @FunctionalInterface
+  private interface Figure {
+    double of(Pass pass);
+  }
+
+  /** Met when the figure is at most {@code most} in every pass; shows each pass's figure. */
+  private static String goal(List<Pass> passes, Figure figure, double most, String what) {
+    boolean met = true;
+    List<String> figures = new ArrayList<>();
+    for (Pass pass : passes) {
+      double value = figure.of(pass);
+      met &= value <= most;
+      figures.add(String.format(Locale.ROOT, "%.2fx", value));
+    }
+    return String.format(Locale.ROOT, "  %s %s: %s (goal <= %.2fx)%n", met ? "met   " : "MISSED", what,
+        String.join(" and ", figures), most);
   }
 
   static long sink() {

@@ -138,12 +138,14 @@ class StackLimitsTest {
 
   /**
    * A road: whether it reads text (and so has lenient rows and the reader's
-   * limit), whether it never refuses (work that needs no stack per level),
-   * the prefix of its refusal lines, how it is set up on the test's own
-   * thread, run on the thread under test, and what it gives.
+   * limit), whether it reads standard JSON through ToolKit::ToJsonObject
+   * (jsoncpp's reader, which still recurses once per level), whether it
+   * never refuses (work that needs no stack per level), the prefix of its
+   * refusal lines, how it is set up on the test's own thread, run on the
+   * thread under test, and what it gives.
    */
-  record Road(String name, boolean readsText, boolean neverRefuses, String refusalPrefix, Setup setup, Call call,
-      Expected expected) {}
+  record Road(String name, boolean readsText, boolean readsThroughToolKit, boolean neverRefuses,
+      String refusalPrefix, Setup setup, Call call, Expected expected) {}
 
   interface Setup {
     void before(Shape shape, int depth);
@@ -181,39 +183,39 @@ class StackLimitsTest {
 
   static List<Road> roads() {
     return List.of(
-        new Road("invokeJob", true, false, "invokeJob failed: ", NOTHING,
+        new Road("invokeJob", true, false, false, "invokeJob failed: ", NOTHING,
             (shape, depth, lenient) -> logged(opened(SdkDrive.invokeJob(CONTEXT, KEY, request(shape, depth, lenient)))),
             StackLimitsTest::withCommon),
-        new Road("RequestKit::HandleRequest", true, false, "RuntimeError: ", NOTHING,
+        new Road("RequestKit::HandleRequest", true, true, false, "RuntimeError: ", NOTHING,
             (shape, depth, lenient) -> hooked(() -> RequestHooks.handleRequest(request(shape, depth, lenient))),
             StackLimitsTest::withCommon),
-        new Road("RequestKit::EncryptRequest2", true, false, "RuntimeError: ", NOTHING,
+        new Road("RequestKit::EncryptRequest2", true, false, false, "RuntimeError: ", NOTHING,
             (shape, depth, lenient) -> hooked(
                 () -> openedEnvelope(RequestHooks.encryptRequest2(CONTEXT, KEY, request(shape, depth, lenient)))),
             StackLimitsTest::withCommon),
-        new Road("RequestKit::DecryptResponse2 of a deep envelope", true, false, "RuntimeError: ", NOTHING,
+        new Road("RequestKit::DecryptResponse2 of a deep envelope", true, true, false, "RuntimeError: ", NOTHING,
             (shape, depth, lenient) -> hooked(() -> RequestHooks.decryptResponse2(CONTEXT, KEY,
                 "{\"p\":\"" + PayloadOracle.seal(PLAIN, KEY) + "\",\"x\":" + nested(shape, depth - 1, lenient) + "}")),
             (shape, depth) -> PLAIN),
-        new Road("ToolKit::ToJsonObject and ToJsonString", true, false, "RuntimeError: ", NOTHING,
+        new Road("ToolKit::ToJsonObject and ToJsonString", true, true, false, "RuntimeError: ", NOTHING,
             (shape, depth, lenient) -> hooked(() -> NestingHooks.readAndWrite(request(shape, depth, lenient))),
             (shape, depth) -> request(shape, depth, false)),
-        new Road("ToolKit::ToJsonString of a value built in code", false, false, "RuntimeError: ", NOTHING,
+        new Road("ToolKit::ToJsonString of a value built in code", false, false, false, "RuntimeError: ", NOTHING,
             (shape, depth, lenient) -> hooked(() -> NestingHooks.writeNested(shape.hookName(), depth)),
             (shape, depth) -> nested(shape, depth, false)),
-        new Road("getComm over a deep map", false, false, "getComm failed: ", DEEP_MAP,
+        new Road("getComm over a deep map", false, false, false, "getComm failed: ", DEEP_MAP,
             (shape, depth, lenient) -> logged(SdkDrive.getComm(CONTEXT)),
             StackLimitsTest::commWithDeepMember),
-        new Road("invokeJob over a deep map", false, false, "invokeJob failed: ", DEEP_MAP,
+        new Road("invokeJob over a deep map", false, false, false, "invokeJob failed: ", DEEP_MAP,
             (shape, depth, lenient) -> logged(opened(SdkDrive.invokeJob(CONTEXT, KEY, "{}"))),
             StackLimitsTest::commWithDeepMember),
-        new Road("setParam replacing a deep member", false, true, "", DEEP_MAP,
+        new Road("setParam replacing a deep member", false, false, true, "", DEEP_MAP,
             (shape, depth, lenient) -> {
               SdkDrive.setParam(DEEP_MEMBER, "flat");
               return logged(SdkDrive.getParam(DEEP_MEMBER));
             },
             (shape, depth) -> "flat"),
-        new Road("initSdkDrive replacing a deep collected member", false, true, "",
+        new Road("initSdkDrive replacing a deep collected member", false, false, true, "",
             (shape, depth) -> NestingHooks.nestInMap("game_name", shape.hookName(), depth),
             (shape, depth, lenient) -> {
               SdkDrive.initSdkDrive(CONTEXT);
@@ -236,15 +238,30 @@ class StackLimitsTest {
     READER_LIMIT
   }
 
+  /** Which factory runs a row. */
+  enum Group {
+    /** Rows whose result holds on any stack whatever recursion the road's jsoncpp fallback has. */
+    OTHER,
+    /**
+     * Standard JSON within the limit, given exactly on a 256 KiB thread: a
+     * road that reads and writes it without recursion (the request road and
+     * the compact writer).
+     */
+    ROAD,
+    /** The same through ToolKit::ToJsonObject: waits for an iterative reader there. */
+    READER
+  }
+
   record Row(Road road, long stack, Shape shape, int depth, boolean lenient, Expect expect) {
     String name() {
       return road.name() + ", " + (stack >= 1024 * KIB ? stack / 1024 / KIB + " MiB" : stack / KIB + " KiB") + ", "
           + shape.hookName() + " " + depth + (lenient ? ", lenient" : "") + ": " + expect;
     }
 
-    /** Sealed exactly on a 256 KiB thread only once no standard JSON reaches jsoncpp's recursion. */
-    boolean needsIterativeRoad() {
-      return expect == Expect.GIVEN && stack < 1024 * KIB && !road.neverRefuses();
+    /** Given exactly on a 256 KiB thread only where no standard JSON reaches jsoncpp's recursion. */
+    Group group() {
+      if (expect != Expect.GIVEN || stack >= 1024 * KIB || road.neverRefuses()) return Group.OTHER;
+      return road.readsThroughToolKit() ? Group.READER : Group.ROAD;
     }
   }
 
@@ -297,17 +314,16 @@ class StackLimitsTest {
   static final List<Long> STACKS_SEEN = new ArrayList<>();
 
   /**
-   * Child: the rows of the stack size in vandrel.rows.stack (those that need
-   * the iterative road, or all the others, as vandrel.rows.iterative says),
-   * one line each: "row", its name and "ok" or what failed; then the stack
-   * sizes the row threads really had.
+   * Child: the rows of the stack size in vandrel.rows.stack and the group in
+   * vandrel.rows.group, one line each: "row", its name and "ok" or what
+   * failed; then the stack sizes the row threads really had.
    */
   static void rowsOnThreads() {
     long stack = Long.getLong("vandrel.rows.stack");
-    boolean iterative = Boolean.getBoolean("vandrel.rows.iterative");
+    Group group = Group.valueOf(System.getProperty("vandrel.rows.group"));
     startUp();
     for (Row row : rows(stack)) {
-      if (row.needsIterativeRoad() != iterative) continue;
+      if (row.group() != group) continue;
       String outcome;
       try {
         run(row);
@@ -321,10 +337,10 @@ class StackLimitsTest {
   }
 
   /** Runs the rows of one stack size in a child JVM: a test that it ran them all and lived, then one per row. */
-  static Stream<DynamicTest> rowsInAChild(long stack, boolean iterative) {
+  static Stream<DynamicTest> rowsInAChild(long stack, Group group) {
     ChildJvm.Result child = childFor(stack)
         .withJvmOption("-Dvandrel.rows.stack=" + stack)
-        .withJvmOption("-Dvandrel.rows.iterative=" + iterative)
+        .withJvmOption("-Dvandrel.rows.group=" + group)
         .run(StackLimitsTest.class, "rowsOnThreads");
     List<String[]> lines = child.stdoutLines().stream().filter(l -> l.startsWith("row\t"))
         .map(l -> l.split("\t", 3)).toList();
@@ -332,7 +348,7 @@ class StackLimitsTest {
     tests.add(dynamicTest("the child JVM ran every row on threads of one size and lived", () -> {
       assertEquals(0, child.exitCode(), child.stdout() + child.stderr());
       assertEquals(List.of(), child.jniProblems());
-      assertEquals(rows(stack).stream().filter(r -> r.needsIterativeRoad() == iterative).count(), lines.size());
+      assertEquals(rows(stack).stream().filter(r -> r.group() == group).count(), lines.size());
       String seen = child.fact("stacks");
       assertTrue(seen.matches("\\[\\d+\\]"), "row threads of more than one size: " + seen);
       long actual = Long.parseLong(seen.substring(1, seen.length() - 1));
@@ -350,29 +366,36 @@ class StackLimitsTest {
 
   @TestFactory
   Stream<DynamicTest> javaThreadsOf8MiB() {
-    return rowsInAChild(8 * 1024 * KIB, false);
+    return rowsInAChild(8 * 1024 * KIB, Group.OTHER);
   }
 
   @TestFactory
   Stream<DynamicTest> javaThreadsOf256KiB() {
-    return rowsInAChild(256 * KIB, false);
+    return rowsInAChild(256 * KIB, Group.OTHER);
   }
 
   /** Exactly 128 KiB, as ART makes it: HotSpot's least is 136 KiB unless it keeps fewer shadow pages. */
   @TestFactory
   Stream<DynamicTest> javaThreadsOf128KiB() {
-    return rowsInAChild(128 * KIB, false);
+    return rowsInAChild(128 * KIB, Group.OTHER);
   }
 
   @TestFactory
   Stream<DynamicTest> javaThreadsOf96KiBWithFewerShadowPages() {
-    return rowsInAChild(96 * KIB, false);
+    return rowsInAChild(96 * KIB, Group.OTHER);
   }
 
-  @Disabled("needs the iterative request road")
+  /** invokeJob, RequestKit::EncryptRequest2, getComm and ToolKit's writer. */
   @TestFactory
   Stream<DynamicTest> standardJsonWithinTheLimitIsGivenOn256KiB() {
-    return rowsInAChild(256 * KIB, true);
+    return rowsInAChild(256 * KIB, Group.ROAD);
+  }
+
+  /** RequestKit::HandleRequest and DecryptResponse2, ToolKit::ToJsonObject. */
+  @Disabled("needs an iterative reader for ToolKit::ToJsonObject")
+  @TestFactory
+  Stream<DynamicTest> standardJsonReadThroughToolKitIsGivenOn256KiB() {
+    return rowsInAChild(256 * KIB, Group.READER);
   }
 
   /** Runs one row on a thread of its stack size, then checks that thread and the JVM still seal. */
@@ -539,7 +562,9 @@ class StackLimitsTest {
     for (Shape shape : Shape.values()) {
       shapes.add(shape.hookName() + " " + child.fact("smallest." + shape.hookName()) + " KiB");
     }
+    // "<=96" is the floor: the smallest Java thread HotSpot makes with 10
+    // shadow pages (yellow, red and reserved zones and its own frames) sealed.
     Figures.add("smallest Java thread stack that sealed a request nested 1000 levels: " + String.join(", ", shapes)
-        + " (HotSpot, bisected to 4 KiB in a child JVM)");
+        + " (HotSpot, bisected to 4 KiB in a child JVM; <=96 KiB: the smallest Java thread it makes sealed)");
   }
 }
