@@ -5,6 +5,8 @@
 
 #include "host/json_stack.h"
 #include "host/json_tree.h"
+#include "host/lenient_json_reader.h"
+#include "host/strict_json_reader.h"
 #include "host/tool_kit.h"
 
 namespace {
@@ -18,17 +20,11 @@ Json::StreamWriterBuilder CompactWriterBuilder() {
   return builder;
 }
 
-Json::CharReaderBuilder LenientReaderBuilder() {
-  Json::CharReaderBuilder builder;  // comments, trailing commas, any root
-  builder["collectComments"] = false;
-  return builder;
-}
-
 }  // namespace
 
-// Each thread keeps one writer, one reader and one output stream: making
-// them costs about as much as writing or reading a small request. Neither
-// keeps anything of one call for the next.
+// Each thread keeps one writer and one output stream: making them costs
+// about as much as writing a small request. Neither keeps anything of one
+// call for the next.
 std::string ToolKit::ToJsonString(const Json::Value& value) {
   vandrel::RequireStackToWrite(value);  // the writer recurses once per level
   static const Json::StreamWriterBuilder builder = CompactWriterBuilder();
@@ -42,21 +38,19 @@ std::string ToolKit::ToJsonString(const Json::Value& value) {
   return text;
 }
 
+// Strict JSON, which is nearly every text a game sends, is read without
+// recursion; jsoncpp reads the rest and defines the leniency.
 Json::Value ToolKit::ToJsonObject(const std::string& text) {
-  vandrel::RequireStackToRead(text);  // the reader recurses once per level
-  static const Json::CharReaderBuilder builder = LenientReaderBuilder();
-  thread_local std::unique_ptr<Json::CharReader> reader;
-  if (!reader) reader.reset(builder.newCharReader());
   Json::Value result;
-  try {
-    // A failed read keeps what it built so far; its messages are not wanted.
-    reader->parse(text.data(), text.data() + text.size(), &result, nullptr);
-  } catch (...) {
-    reader.reset();  // stopped half-way (too deep): the next read starts afresh
-    vandrel::DismantleJson(result);  // up to 1000 levels read before the refusal
-    throw;
+  switch (vandrel::ReadStrictJson(text, &result)) {
+    case vandrel::StrictJson::kRead:
+      return result;
+    case vandrel::StrictJson::kTooDeep:
+      Json::throwRuntimeError("Exceeded stackLimit in readValue().");  // jsoncpp's own refusal
+    case vandrel::StrictJson::kNotCertain:
+      break;
   }
-  return result;
+  return vandrel::ReadLenientJson(text);
 }
 
 void ToolKit::DismantleJson(Json::Value& value) noexcept { vandrel::DismantleJson(value); }

@@ -1,6 +1,6 @@
 // The jsoncpp road, the oracle of the request road: what invokeJob makes of
-// a request text today (ToolKit::ToJsonObject, "common" set on a null or
-// object result, ToolKit::ToJsonString).
+// a request text through jsoncpp (its lenient reader as ToolKit::ToJsonObject
+// sets it up, "common" set on a null or object result, ToolKit::ToJsonString).
 #ifndef VANDREL_TESTS_JSONTEXT_JSONCPP_ROAD_H
 #define VANDREL_TESTS_JSONTEXT_JSONCPP_ROAD_H
 
@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/lenient_json_reader.h"
 #include "host/tool_kit.h"
 #include "printable.h"
 
@@ -29,7 +30,7 @@ struct JsoncppRoad {
 inline JsoncppRoad RunJsoncppRoad(const std::string& request, const Json::Value& common) {
   JsoncppRoad road;
   try {
-    road.read = ToolKit::ToJsonObject(request);
+    road.read = vandrel::ReadLenientJson(request);
   } catch (const Json::RuntimeError& error) {
     road.outcome = std::strcmp(error.what(), "Exceeded stackLimit in readValue().") == 0
                        ? JsoncppRoad::kStackLimit
