@@ -1,8 +1,11 @@
 // The C++ steps of sealing a request and opening a response, on the request
 // texts of JobBench, without the JVM: where invokeJob's time goes.
 //
-//   job_parse/ours       ToolKit::ToJsonObject of the request text
-//   job_parse/reused     the same read with one CharReader kept across calls
+//   job_parse/ours       ToolKit::ToJsonObject of the request text (its strict
+//                        reader, which takes standard JSON)
+//   job_parse/jsoncpp    the same text through ToolKit's jsoncpp road (the
+//                        reader that defines the value, behind its stack check)
+//   job_parse/reused     jsoncpp's read with one CharReader kept across calls
 //   job_common/ours      CommMap::Snapshot (the sixteen members) set as "common"
 //                        of an object (the same work at every size)
 //   job_write/ours       ToolKit::ToJsonString of the request with "common"
@@ -46,6 +49,7 @@
 #include "common/comm_map.h"
 #include "crypto/aes_utils.h"
 #include "crypto/sealed_text.h"
+#include "host/lenient_json_reader.h"
 #include "host/tool_kit.h"
 #include "request_text.h"
 #include "summary.h"
@@ -103,6 +107,12 @@ std::string Request(const benchmark::State& state) {
 void Parse(benchmark::State& state) {
   const std::string request = Request(state);
   for (auto _ : state) benchmark::DoNotOptimize(ToolKit::ToJsonObject(request));
+  Finish(state, request.size());
+}
+
+void ParseJsoncpp(benchmark::State& state) {
+  const std::string request = Request(state);
+  for (auto _ : state) benchmark::DoNotOptimize(vandrel::ReadLenientJson(request));
   Finish(state, request.size());
 }
 
@@ -326,6 +336,7 @@ void RegisterRoad(const char* name, void (*fn)(benchmark::State&)) {
 
 void RegisterPayload() {
   Register("job_parse/ours", Parse);
+  Register("job_parse/jsoncpp", ParseJsoncpp);
   Register("job_parse/reused", ParseReused);
   Register("job_common/ours", Common);
   Register("job_write/ours", Write);
@@ -351,6 +362,7 @@ void RegisterPayload() {
   AddSolo({"job_write", "reused"});
   AddSolo({"job_road", "alone"});
   AddPair({"job_parse", "reused", "ours"});
+  AddPair({"job_parse", "ours", "jsoncpp"});
   AddPair({"job_write", "reused", "ours"});
   AddPair({"job_road", "ours", "jsoncpp"});
   AddPair({"job_invoke", "road", "ours"});

@@ -27,7 +27,6 @@ constexpr size_t kKeptDecoded = size_t{128} << 10;
 // move, so the pointer stays good while members are added around it.
 struct Open {
   Json::Value* container;
-  Json::ArrayIndex next;  // an array's next index
   bool is_object;
 };
 
@@ -87,16 +86,27 @@ class Reader {
     value->setOffsetLimit(limit - begin_);
   }
 
+  // Puts a value made where the next one goes, and gives its place there:
+  // an array's new last element (moved in: no null element made and then
+  // filled), or the root or an object's member, null until now.
+  Json::Value* Put(Json::Value&& made) {
+    if (into_array_) return &open_.back().container->append(std::move(made));
+    slot_->swapPayload(made);
+    return slot_;
+  }
+
   const char* ReadString(const char* p, const char** bytes, size_t* size);
-  const char* ReadNumber(const char* p, Json::Value* slot);
-  const char* ReadWord(const char* p, std::string_view word, Json::Value value, Json::Value* slot);
-  const char* ReadScalar(const char* p, Json::Value* slot);
-  Head ReadMemberHead(const char** at, Json::Value** slot);
+  const char* ReadNumber(const char* p);
+  const char* ReadWord(const char* p, std::string_view word, Json::Value value);
+  const char* ReadScalar(const char* p);
+  Head ReadMemberHead(const char** at);
 
   const char* const begin_;
   const char* const end_;
   std::vector<Open>& open_;
   TextBuffer& decoded_;
+  bool into_array_ = false;        // the next value is an element of the array on top
+  Json::Value* slot_ = nullptr;    // else its place: the root, or a member
 };
 
 // p is at the opening quote. The string's bytes are left in the text when
@@ -132,7 +142,7 @@ const char* Reader::ReadString(const char* p, const char** bytes, size_t* size) 
 // Strict form only: jsoncpp's token would be longer wherever a digit, '.',
 // 'e' or a sign follows, and the caller takes only a comma, a closing
 // bracket, whitespace or the end there.
-const char* Reader::ReadNumber(const char* p, Json::Value* slot) {
+const char* Reader::ReadNumber(const char* p) {
   const char* const start = p;
   const bool negative = *p == '-';
   if (negative) ++p;
@@ -163,41 +173,40 @@ const char* Reader::ReadNumber(const char* p, Json::Value* slot) {
     integer = false;
   }
   uint64_t magnitude = 0;
+  Json::Value* value = nullptr;
   if (integer && IntegerMagnitude(digits, digits_end, negative, &magnitude)) {
     constexpr uint64_t kMostInt = static_cast<uint64_t>(std::numeric_limits<Json::Int64>::max());
     if (negative) {
       // -2^63 too, without overflow; "-0" is the integer 0, as jsoncpp makes it.
-      *slot = Json::Value(magnitude == 0 ? Json::Int64{0} : -static_cast<Json::Int64>(magnitude - 1) - 1);
+      value = Put(Json::Value(magnitude == 0 ? Json::Int64{0} : -static_cast<Json::Int64>(magnitude - 1) - 1));
     } else if (magnitude <= kMostInt) {
-      *slot = Json::Value(static_cast<Json::Int64>(magnitude));
+      value = Put(Json::Value(static_cast<Json::Int64>(magnitude)));
     } else {
-      *slot = Json::Value(static_cast<Json::UInt64>(magnitude));
+      value = Put(Json::Value(static_cast<Json::UInt64>(magnitude)));
     }
   } else {
     double real = 0;
     if (!ReadJsonReal(start, static_cast<size_t>(p - start), &real)) return nullptr;
-    *slot = Json::Value(real);
+    value = Put(Json::Value(real));
   }
-  Place(slot, start, p);
+  Place(value, start, p);
   return p;
 }
 
-const char* Reader::ReadWord(const char* p, std::string_view word, Json::Value value, Json::Value* slot) {
+const char* Reader::ReadWord(const char* p, std::string_view word, Json::Value value) {
   if (static_cast<size_t>(end_ - p) < word.size() || std::string_view(p, word.size()) != word) return nullptr;
-  *slot = std::move(value);
-  Place(slot, p, p + word.size());
+  Place(Put(std::move(value)), p, p + word.size());
   return p + word.size();
 }
 
-const char* Reader::ReadScalar(const char* p, Json::Value* slot) {
+const char* Reader::ReadScalar(const char* p) {
   switch (*p) {
     case '"': {
       const char* bytes = nullptr;
       size_t size = 0;
       const char* const after = ReadString(p, &bytes, &size);
       if (after == nullptr) return nullptr;
-      *slot = Json::Value(bytes, bytes + size);
-      Place(slot, p, after);
+      Place(Put(Json::Value(bytes, bytes + size)), p, after);
       return after;
     }
     case '-':
@@ -211,22 +220,23 @@ const char* Reader::ReadScalar(const char* p, Json::Value* slot) {
     case '7':
     case '8':
     case '9':
-      return ReadNumber(p, slot);
+      return ReadNumber(p);
     case 't':
-      return ReadWord(p, "true", Json::Value(true), slot);
+      return ReadWord(p, "true", Json::Value(true));
     case 'f':
-      return ReadWord(p, "false", Json::Value(false), slot);
+      return ReadWord(p, "false", Json::Value(false));
     case 'n':
-      return ReadWord(p, "null", Json::Value(), slot);
+      return ReadWord(p, "null", Json::Value());
     default:
       return nullptr;
   }
 }
 
 // A member's key and colon, *at being just after the '{' or ',' and the
-// spaces after it; *slot is set to the member's value, null. jsoncpp throws
-// at its depth limit as soon as it starts on a value, whatever follows.
-Reader::Head Reader::ReadMemberHead(const char** at, Json::Value** slot) {
+// spaces after it; the member's value, null, is where the next value goes.
+// jsoncpp throws at its depth limit as soon as it starts on a value,
+// whatever follows.
+Reader::Head Reader::ReadMemberHead(const char** at) {
   const char* p = *at;
   if (!At(p, '"')) return Head::kNotCertain;
   const char* key = nullptr;
@@ -240,38 +250,39 @@ Reader::Head Reader::ReadMemberHead(const char** at, Json::Value** slot) {
   // A key seen before: its value gives way to this one, as in jsoncpp,
   // but taken apart without recursion.
   if (!member->isNull()) DismantleJson(*member);
-  *slot = member;
+  into_array_ = false;
+  slot_ = member;
   *at = SkipSpace(p + 1);
   return Head::kValue;
 }
 
 StrictJson Reader::Run(Json::Value* root) {
-  Json::Value* slot = root;  // the value to read next, null
+  slot_ = root;
   const char* p = SkipSpace(begin_);
   for (;;) {
     // A value at p, inside open_.size() containers (not too many).
     if (p == end_) return StrictJson::kNotCertain;
     if (*p == '{' || *p == '[') {
       const bool is_object = *p == '{';
-      *slot = Json::Value(is_object ? Json::objectValue : Json::arrayValue);
-      slot->setOffsetStart(p - begin_);
+      Json::Value* const container = Put(Json::Value(is_object ? Json::objectValue : Json::arrayValue));
+      container->setOffsetStart(p - begin_);
       p = SkipSpace(p + 1);
       if (At(p, is_object ? '}' : ']')) {
-        slot->setOffsetLimit(++p - begin_);
+        container->setOffsetLimit(++p - begin_);
       } else {
-        open_.push_back({slot, 1, is_object});
+        open_.push_back({container, is_object});
         if (is_object) {
-          const Head head = ReadMemberHead(&p, &slot);
+          const Head head = ReadMemberHead(&p);
           if (head == Head::kTooDeep) return StrictJson::kTooDeep;
           if (head == Head::kNotCertain) return StrictJson::kNotCertain;
         } else {
           if (open_.size() >= kMaxDepth) return StrictJson::kTooDeep;
-          slot = &(*slot)[0];
+          into_array_ = true;
         }
         continue;
       }
     } else {
-      p = ReadScalar(p, slot);
+      p = ReadScalar(p);
       if (p == nullptr) return StrictJson::kNotCertain;
     }
 
@@ -280,16 +291,16 @@ StrictJson Reader::Run(Json::Value* root) {
       p = SkipSpace(p);
       if (open_.empty()) return p == end_ ? StrictJson::kRead : StrictJson::kNotCertain;
       if (p == end_) return StrictJson::kNotCertain;
-      Open& open = open_.back();
+      const Open& open = open_.back();
       if (*p == ',') {
         p = SkipSpace(p + 1);
         if (open.is_object) {
-          const Head head = ReadMemberHead(&p, &slot);
+          const Head head = ReadMemberHead(&p);
           if (head == Head::kTooDeep) return StrictJson::kTooDeep;
           if (head == Head::kNotCertain) return StrictJson::kNotCertain;
         } else {
           if (At(p, ']')) return StrictJson::kNotCertain;  // a trailing comma
-          slot = &(*open.container)[open.next++];
+          into_array_ = true;
         }
         break;
       }
