@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
@@ -255,7 +256,13 @@ TEST_F(StrictStackTest, NoMachineStackPerLevel) {
     const std::vector<std::string> shallow = texts(10);
     const std::vector<std::string> deep = texts(1000);
     for (std::size_t form = 0; form < deep.size(); ++form) {
-      EXPECT_LE(used(deep[form]), used(shallow[form]) + 256) << ShapeName(shape) << " form " << form;
+      const std::size_t at_ten = used(shallow[form]);
+      const std::size_t at_thousand = used(deep[form]);
+      EXPECT_LE(at_thousand, at_ten + 256) << ShapeName(shape) << " form " << form;
+      if (form == 0) {
+        std::printf("strict reader stack, %s: %zu B at 10 levels, %zu B at 1000\n", ShapeName(shape), at_ten,
+                    at_thousand);
+      }
     }
   }
 }
