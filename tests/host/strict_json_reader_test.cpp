@@ -234,7 +234,7 @@ class StrictStackTest : public testing::Test {
 
 // The levels are on the reader's own stack: 1000 of them, or a refusal at
 // the limit, a deep member replaced, or a deep text let go, take no more
-// machine stack than ten.
+// machine stack than ten, but for what the allocator takes.
 TEST_F(StrictStackTest, NoMachineStackPerLevel) {
   const auto read = [](const std::string& text) {
     Json::Value value;
@@ -258,7 +258,9 @@ TEST_F(StrictStackTest, NoMachineStackPerLevel) {
     for (std::size_t form = 0; form < deep.size(); ++form) {
       const std::size_t at_ten = used(shallow[form]);
       const std::size_t at_thousand = used(deep[form]);
-      EXPECT_LE(at_thousand, at_ten + 256) << ShapeName(shape) << " form " << form;
+      // Less than 2 bytes a level: what varies is the allocator's own stack
+      // (under the sanitizers, larger blocks take deeper paths).
+      EXPECT_LE(at_thousand, at_ten + 2048) << ShapeName(shape) << " form " << form;
       if (form == 0) {
         std::printf("strict reader stack, %s: %zu B at 10 levels, %zu B at 1000\n", ShapeName(shape), at_ten,
                     at_thousand);
