@@ -303,6 +303,14 @@ TEST(StrictSmallStackTest, StandardJsonOf1000LevelsOnASmallStack) {
 // with the value left null (what it had built dismantled, nothing leaked, as
 // the sanitizer and memcheck stages check), and then reads as before.
 TEST(StrictMemoryTest, AFailedAllocationAtEveryStepLeavesNothing) {
+  bool injected = false;
+  try {
+    const FailAllocationsAfter failing(0);
+    ::operator delete(::operator new(16));  // called, not a new-expression: never elided
+  } catch (const std::bad_alloc&) {
+    injected = true;
+  }
+  if (!injected) GTEST_SKIP() << "operator new is not the test's own here (memcheck replaces it)";
   const std::string text = "{\"a\":[1,\"" + Repeat("long string ", 4) + "\",{\"b\\n\":" +
                            NestedText(Shape::kMixed, 40) + "}],\"a\":{\"c\":\"\\u00e9\"},\"d\":0.5}";
   Json::Value expected;
