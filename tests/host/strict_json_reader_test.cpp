@@ -4,7 +4,8 @@
 // calls too deep is where jsoncpp throws its stackLimit error, and what it
 // leaves is read by jsoncpp through ToolKit::ToJsonObject. Then depth:
 // no machine stack per level, and deep texts read, refused and taken apart
-// on small stacks; and a failed allocation at every step.
+// on small stacks (a failed allocation at every step is
+// strict_json_memory_test.cpp's).
 #include "host/strict_json_reader.h"
 
 #include <json/json.h>
@@ -13,13 +14,11 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "host/json_tree.h"
 #include "host/lenient_json_reader.h"
-#include "failing_allocation.h"
 #include "host/tool_kit.h"
 #include "nested_json.h"
 #include "row_name.h"
@@ -30,7 +29,6 @@ namespace {
 
 using namespace std::string_literals;
 using vandrel::StrictJson;
-using vandrel::test_support::FailAllocationsAfter;
 using vandrel::test_support::JsonDifference;
 using vandrel::test_support::NestedText;
 using vandrel::test_support::RunOnStack;
@@ -295,52 +293,6 @@ TEST(StrictSmallStackTest, StandardJsonOf1000LevelsOnASmallStack) {
       EXPECT_THROW(ToolKit::ToJsonObject(lenient), JsonTooDeepError) << ShapeName(shape);
     });
   }
-}
-
-// --- Memory ---
-
-// Every allocation of a read fails in turn: the read throws std::bad_alloc
-// with the value left null (what it had built dismantled, nothing leaked, as
-// the sanitizer and memcheck stages check), and then reads as before.
-TEST(StrictMemoryTest, AFailedAllocationAtEveryStepLeavesNothing) {
-  bool injected = false;
-  try {
-    const FailAllocationsAfter failing(0);
-    ::operator delete(::operator new(16));  // called, not a new-expression: never elided
-  } catch (const std::bad_alloc&) {
-    injected = true;
-  }
-  if (!injected) GTEST_SKIP() << "operator new is not the test's own here (memcheck replaces it)";
-  const std::string text = "{\"a\":[1,\"" + Repeat("long string ", 4) + "\",{\"b\\n\":" +
-                           NestedText(Shape::kMixed, 40) + "}],\"a\":{\"c\":\"\\u00e9\"},\"d\":0.5}";
-  Json::Value expected;
-  ASSERT_EQ(vandrel::ReadStrictJson(text, &expected), StrictJson::kRead);
-  long failed = 0;
-  for (long before = 0;; ++before) {
-    Json::Value value;
-    bool threw = false;
-    StrictJson result = StrictJson::kNotCertain;
-    try {
-      const FailAllocationsAfter failing(before);
-      result = vandrel::ReadStrictJson(text, &value);
-    } catch (const std::bad_alloc&) {
-      threw = true;
-    }
-    if (!threw) {  // every allocation of the read made
-      EXPECT_EQ(result, StrictJson::kRead);
-      EXPECT_EQ(JsonDifference(value, expected), "");
-      vandrel::DismantleJson(value);
-      break;
-    }
-    ++failed;
-    EXPECT_TRUE(value.isNull()) << before;
-  }
-  EXPECT_GT(failed, 50);
-  Json::Value again;
-  EXPECT_EQ(vandrel::ReadStrictJson(text, &again), StrictJson::kRead);
-  EXPECT_EQ(JsonDifference(again, expected), "");
-  vandrel::DismantleJson(expected);
-  vandrel::DismantleJson(again);
 }
 
 }  // namespace
