@@ -17,8 +17,11 @@
 //   job_common/ours      the map's text, written from the map (AppendCommonText)
 //   job_common/snapshot  the map's copy (CommMap::Snapshot) and its text:
 //                        what the road was given before
-//   job_parse/ours       ToolKit::ToJsonObject of the request text (jsoncpp's
-//                        reader, for what the road leaves)
+//   job_parse/ours       ToolKit::ToJsonObject of the request text (its strict
+//                        reader, which takes standard JSON)
+//   job_parse/jsoncpp    the same text through ToolKit's jsoncpp road (the
+//                        reader that defines the value, for what the strict
+//                        one leaves)
 //   job_write/ours       ToolKit::ToJsonString (the compact writer) of the
 //                        request with "common"
 //   job_write/jsoncpp    jsoncpp's StreamWriter, kept across calls, of the same
@@ -55,6 +58,7 @@
 #include "common/request_json.h"
 #include "crypto/aes_utils.h"
 #include "crypto/sealed_text.h"
+#include "host/lenient_json_reader.h"
 #include "host/tool_kit.h"
 #include "jsontext/compact_json.h"
 #include "jsontext/text_buffer.h"
@@ -249,6 +253,12 @@ void Parse(benchmark::State& state) {
   Finish(state, request.size());
 }
 
+void ParseJsoncpp(benchmark::State& state) {
+  const std::string request = Request(state);
+  for (auto _ : state) benchmark::DoNotOptimize(vandrel::ReadLenientJson(request));
+  Finish(state, request.size());
+}
+
 void WriteOurs(benchmark::State& state) {
   const std::string request = Request(state);
   const Json::Value value = WithCommon(request);
@@ -379,6 +389,7 @@ void RegisterPayload() {
   benchmark::RegisterBenchmark("job_common/ours", CommonOurs)->Arg(kSizes[0]);
   benchmark::RegisterBenchmark("job_common/snapshot", CommonSnapshot)->Arg(kSizes[0]);
   Register("job_parse/ours", Parse);
+  Register("job_parse/jsoncpp", ParseJsoncpp);
   Register("job_write/ours", WriteOurs);
   Register("job_write/jsoncpp", WriteJsoncpp);
   RegisterLarge("job_seal/inplace", SealInPlace);
@@ -392,6 +403,7 @@ void RegisterPayload() {
   AddPair({"job_road", "ours", "jsoncpp"});
   AddPair({"job_common", "ours", "snapshot"});
   AddPair({"job_write", "ours", "jsoncpp"});
+  AddPair({"job_parse", "ours", "jsoncpp"});
   AddPair({"job_seal", "inplace", "ours"});
   for (const char* group : {"job_invoke", "job_road", "job_common", "job_parse", "job_write", "job_open"}) {
     AddSolo({group, "ours"});

@@ -16,6 +16,7 @@
 #include "jsontext/compact_json.h"
 #include "jsontext/compact_request.h"
 #include "fuzz_check.h"
+#include "host/lenient_json_reader.h"
 #include "host/tool_kit.h"
 #include "jsoncpp_writer.h"
 
@@ -26,7 +27,7 @@ enum class Jsoncpp { kWritten, kStackLimit, kRefused };
 Jsoncpp JsoncppRoad(const std::string& request, const Json::Value& common, std::string* text) {
   Json::Value value;
   try {
-    value = ToolKit::ToJsonObject(request);
+    value = vandrel::ReadLenientJson(request);
   } catch (const Json::RuntimeError& error) {
     FUZZ_CHECK(std::strcmp(error.what(), "Exceeded stackLimit in readValue().") == 0,
                "the reader throws only its stackLimit error");

@@ -25,6 +25,7 @@
 #include "crypto/aes_utils.h"
 #include "crypto/sealed_text.h"
 #include "fuzz_check.h"
+#include "host/lenient_json_reader.h"
 #include "host/tool_kit.h"
 #include "jsoncpp_writer.h"
 
@@ -109,7 +110,7 @@ struct Outcome {
 Outcome JsoncppRoad(const std::string& request, const Json::Value& common) {
   Json::Value value;
   try {
-    value = ToolKit::ToJsonObject(request);
+    value = vandrel::ReadLenientJson(request);
   } catch (const Json::RuntimeError& error) {
     return {Outcome::kThrown, error.what()};
   }

@@ -58,7 +58,9 @@ class VANDREL_API ToolKit {
   // holds no value, the part read so far when it breaks off. Throws
   // Json::RuntimeError when the text nests deeper than 1000 levels, and
   // JsonTooDeepError (also a Json::RuntimeError) when the stack this thread
-  // has left cannot hold the levels it nests.
+  // has left cannot hold the levels it nests; strict JSON is read without
+  // stack per level, so only other text (comments, trailing commas, ...)
+  // can meet that.
   static Json::Value ToJsonObject(const std::string& text);
   // Empties a value to null without recursion, innermost levels first.
   // Destroying a deep value the usual way recurses once per level (and may

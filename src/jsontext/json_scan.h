@@ -99,6 +99,74 @@ inline const char* ScanPlain(const char* p, const char* end) {
 #endif
 }
 
+// The raw run of a JSON string for a reader: every byte but '"' and '\\'.
+// The reader keeps controls and bytes of any UTF-8, well-formed or not, as
+// they stand, so only the closing quote and an escape end the run; a string
+// of CJK text is one run, where the writer's plain run would stop at each
+// character.
+
+inline bool IsRaw(unsigned char c) { return c != '"' && c != '\\'; }
+
+// The first byte of [p, end) that is not raw, or end.
+inline const char* ScanRawBytes(const char* p, const char* end) {
+  while (p < end && IsRaw(static_cast<unsigned char>(*p))) ++p;
+  return p;
+}
+
+// Eight bytes in a word: the quote and the backslash become zero bytes after
+// the exclusive or, and a zero byte is marked by the borrow (which marks
+// only bytes above a real zero, so an unmarked word holds neither).
+inline const char* ScanRawWords(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHigh = 0x8080808080808080u;
+  while (end - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    const uint64_t quote = word ^ (kOnes * '"');
+    const uint64_t backslash = word ^ (kOnes * '\\');
+    const uint64_t marks = (((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash)) & kHigh;
+    if (marks != 0) return ScanRawBytes(p, p + 8);
+    p += 8;
+  }
+  return ScanRawBytes(p, end);
+}
+
+#if defined(VANDREL_JSON_SCAN_VECTOR)
+inline const char* ScanRawVector(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (mask != 0) return p + __builtin_ctz(mask);
+    p += 16;
+  }
+#else
+  const uint8x16_t quote = vdupq_n_u8('"');
+  const uint8x16_t backslash = vdupq_n_u8('\\');
+  while (end - p >= 16) {
+    const uint8x16_t bytes = vld1q_u8(reinterpret_cast<const uint8_t*>(p));
+    const uint8x16_t stops = vorrq_u8(vceqq_u8(bytes, quote), vceqq_u8(bytes, backslash));
+    const uint64_t mask =
+        vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(stops), 4)), 0);
+    if (mask != 0) return p + (__builtin_ctzll(mask) >> 2);
+    p += 16;
+  }
+#endif
+  return ScanRawWords(p, end);
+}
+#endif
+
+inline const char* ScanRaw(const char* p, const char* end) {
+#if defined(VANDREL_JSON_SCAN_VECTOR)
+  return ScanRawVector(p, end);
+#else
+  return ScanRawWords(p, end);
+#endif
+}
+
 }  // namespace vandrel::json_scan
 
 #endif  // VANDREL_JSONTEXT_JSON_SCAN_H

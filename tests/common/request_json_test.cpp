@@ -17,7 +17,7 @@
 #include "common/comm_map.h"
 #include "common/common_text.h"
 #include "host/json_tree.h"
-#include "host/tool_kit.h"
+#include "host/lenient_json_reader.h"
 #include "jsoncpp_writer.h"
 #include "nested_json.h"
 #include "row_name.h"
@@ -50,7 +50,7 @@ std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
 Outcome JsoncppRoad(const std::string& request) {
   Json::Value value;
   try {
-    value = ToolKit::ToJsonObject(request);
+    value = vandrel::ReadLenientJson(request);
   } catch (const Json::RuntimeError& error) {
     return {Outcome::kThrown, error.what()};
   }

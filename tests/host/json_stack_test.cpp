@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "host/json_tree.h"
+#include "host/lenient_json_reader.h"
 #include "host/thread_stack.h"
 #include "host/tool_kit.h"
 #include "nested_json.h"
@@ -101,10 +103,11 @@ struct Measured {
   std::size_t estimate;
 };
 
+// jsoncpp's road itself: ToolKit::ToJsonObject reads strict text without it.
 Measured MeasureRead(const std::string& text) {
   const std::size_t used = StackUsedBy([&] {
     try {
-      Json::Value value = ToolKit::ToJsonObject(text);
+      Json::Value value = vandrel::ReadLenientJson(text);
       ToolKit::DismantleJson(value);
     } catch (const Json::RuntimeError&) {
       // The reader's own limit: its refusal is part of what is measured.
@@ -217,8 +220,9 @@ TEST_P(SmallStackTest, ReadsAsOnABigStackOrRefuses) {
     RunOnStack(size, [&] {
       try {
         Json::Value value = ToolKit::ToJsonObject(text);
+        // Read, the value may still be too deep to write here, and to destroy.
+        const vandrel::DismantleOnExit dismantle(value);
         got = ToolKit::ToJsonString(value);
-        ToolKit::DismantleJson(value);
       } catch (const JsonTooDeepError& error) {
         got = std::string("too deep: ") + error.what();
       } catch (const Json::RuntimeError& error) {

@@ -12,6 +12,7 @@
 #include <locale>
 #include <string>
 
+#include "host/lenient_json_reader.h"
 #include "host/tool_kit.h"
 #include "jsoncpp_writer.h"
 #include "test_rng.h"
@@ -64,7 +65,7 @@ TEST(JsonNumberWriteTest, IntegersAsJsoncppWritesThem) {
 // What jsoncpp's reader makes of the token: the value, or nothing when its
 // read fails (the element is then left null).
 bool JsoncppReads(const std::string& token, double* value) {
-  const Json::Value read = ToolKit::ToJsonObject("[" + token + "]");
+  const Json::Value read = vandrel::ReadLenientJson("[" + token + "]");
   if (!read.isArray() || read.size() != 1 || read[0].isNull()) return false;
   *value = read[0].asDouble();
   return true;

@@ -13,28 +13,33 @@ namespace {
 using vandrel::test_support::GuardedBytes;
 using ScanFunction = const char* (*)(const char*, const char*);
 
+// The plain run of the writer and the raw run of the reader, each variant
+// with the byte-wise rule it must keep.
 struct Scanner {
   const char* name;
   ScanFunction scan;
+  bool (*stops)(unsigned char);
 };
 
+bool StopsPlain(unsigned char c) { return c < 0x20 || c >= 0x80 || c == '"' || c == '\\'; }
+bool StopsRaw(unsigned char c) { return c == '"' || c == '\\'; }
+
 std::vector<Scanner> Scanners() {
-  std::vector<Scanner> scanners = {{"words", vandrel::json_scan::ScanPlainWords},
-                                   {"chosen", vandrel::json_scan::ScanPlain}};
+  std::vector<Scanner> scanners = {{"plain words", vandrel::json_scan::ScanPlainWords, StopsPlain},
+                                   {"plain chosen", vandrel::json_scan::ScanPlain, StopsPlain},
+                                   {"raw words", vandrel::json_scan::ScanRawWords, StopsRaw},
+                                   {"raw chosen", vandrel::json_scan::ScanRaw, StopsRaw}};
 #if defined(VANDREL_JSON_SCAN_VECTOR)
-  scanners.push_back({"vector", vandrel::json_scan::ScanPlainVector});
+  scanners.push_back({"plain vector", vandrel::json_scan::ScanPlainVector, StopsPlain});
+  scanners.push_back({"raw vector", vandrel::json_scan::ScanRawVector, StopsRaw});
 #endif
   return scanners;
 }
 
 // The reference: one byte at a time, from the definition.
-size_t PlainRun(const std::string& bytes) {
+size_t RunLength(const std::string& bytes, bool (*stops)(unsigned char)) {
   size_t n = 0;
-  while (n < bytes.size()) {
-    const auto c = static_cast<unsigned char>(bytes[n]);
-    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
-    ++n;
-  }
+  while (n < bytes.size() && !stops(static_cast<unsigned char>(bytes[n]))) ++n;
   return n;
 }
 
@@ -46,7 +51,7 @@ TEST(JsonScanTest, EveryStopByteAtEveryPlace) {
       GuardedBytes guarded(std::string(length, 'a'));
       for (int stop = 0; stop < 256; ++stop) {
         const auto c = static_cast<unsigned char>(stop);
-        const bool stops = c < 0x20 || c >= 0x80 || c == '"' || c == '\\';
+        const bool stops = scanner.stops(c);
         for (size_t at = 0; at < length; ++at) {
           guarded.data()[at] = static_cast<char>(c);
           const auto found =
@@ -66,10 +71,12 @@ TEST(JsonScanTest, RandomRunsAgreeWithTheByteWiseScan) {
     std::string bytes;
     const size_t length = rng.Below(100);
     for (size_t i = 0; i < length; ++i) {
-      // Mostly plain, with the edges of the plain range and a few stops.
+      // Mostly plain, with the edges of the plain range, quotes and
+      // backslashes, and any byte.
       const uint64_t roll = rng.Below(100);
-      bytes += static_cast<char>(roll < 90   ? 0x20 + rng.Below(0x60)
-                                 : roll < 95 ? (rng.Below(2) != 0 ? 0x1F : 0x80)
+      bytes += static_cast<char>(roll < 85   ? 0x20 + rng.Below(0x60)
+                                 : roll < 90 ? (rng.Below(2) != 0 ? 0x1F : 0x80)
+                                 : roll < 93 ? (rng.Below(2) != 0 ? '"' : '\\')
                                              : rng.Below(256));
     }
     const GuardedBytes guarded(bytes);
@@ -78,7 +85,7 @@ TEST(JsonScanTest, RandomRunsAgreeWithTheByteWiseScan) {
       for (size_t start = 0; start <= std::min<size_t>(length, 17); ++start) {
         const size_t found =
             static_cast<size_t>(scanner.scan(guarded.data() + start, guarded.end()) - guarded.data());
-        ASSERT_EQ(found, start + PlainRun(bytes.substr(start))) << scanner.name << " round " << round;
+        ASSERT_EQ(found, start + RunLength(bytes.substr(start), scanner.stops)) << scanner.name << " round " << round;
       }
     }
   }

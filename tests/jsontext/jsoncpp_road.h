@@ -1,7 +1,7 @@
 // The jsoncpp road, the oracle of the request road: what invokeJob made of
 // every request text before the road, and still makes of what the road
-// leaves to it (ToolKit::ToJsonObject, "common" set on a null or object
-// result, jsoncpp's compact writer).
+// leaves to it (jsoncpp's lenient reader as ToolKit::ToJsonObject sets it
+// up, "common" set on a null or object result, jsoncpp's compact writer).
 #ifndef VANDREL_TESTS_JSONTEXT_JSONCPP_ROAD_H
 #define VANDREL_TESTS_JSONTEXT_JSONCPP_ROAD_H
 
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/tool_kit.h"
+#include "host/lenient_json_reader.h"
 #include "jsoncpp_writer.h"
 #include "printable.h"
 
@@ -31,7 +31,7 @@ struct JsoncppRoad {
 inline JsoncppRoad RunJsoncppRoad(const std::string& request, const Json::Value& common) {
   JsoncppRoad road;
   try {
-    road.read = ToolKit::ToJsonObject(request);
+    road.read = vandrel::ReadLenientJson(request);
   } catch (const Json::RuntimeError& error) {
     road.outcome = std::strcmp(error.what(), "Exceeded stackLimit in readValue().") == 0
                        ? JsoncppRoad::kStackLimit

@@ -25,7 +25,6 @@ import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.AfterAll;
-import org.junit.jupiter.api.Disabled;
 import org.junit.jupiter.api.DynamicTest;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.TestFactory;
@@ -138,13 +137,11 @@ class StackLimitsTest {
 
   /**
    * A road: whether it reads text (and so has lenient rows and the reader's
-   * limit), whether it reads standard JSON through ToolKit::ToJsonObject
-   * (jsoncpp's reader, which still recurses once per level), whether it
-   * never refuses (work that needs no stack per level), the prefix of its
+   * limit), whether it never refuses (work that needs no stack per level), the prefix of its
    * refusal lines, how it is set up on the test's own thread, run on the
    * thread under test, and what it gives.
    */
-  record Road(String name, boolean readsText, boolean readsThroughToolKit, boolean neverRefuses,
+  record Road(String name, boolean readsText, boolean neverRefuses,
       String refusalPrefix, Setup setup, Call call, Expected expected) {}
 
   interface Setup {
@@ -183,39 +180,39 @@ class StackLimitsTest {
 
   static List<Road> roads() {
     return List.of(
-        new Road("invokeJob", true, false, false, "invokeJob failed: ", NOTHING,
+        new Road("invokeJob", true, false, "invokeJob failed: ", NOTHING,
             (shape, depth, lenient) -> logged(opened(SdkDrive.invokeJob(CONTEXT, KEY, request(shape, depth, lenient)))),
             StackLimitsTest::withCommon),
-        new Road("RequestKit::HandleRequest", true, true, false, "RuntimeError: ", NOTHING,
+        new Road("RequestKit::HandleRequest", true, false, "RuntimeError: ", NOTHING,
             (shape, depth, lenient) -> hooked(() -> RequestHooks.handleRequest(request(shape, depth, lenient))),
             StackLimitsTest::withCommon),
-        new Road("RequestKit::EncryptRequest2", true, false, false, "RuntimeError: ", NOTHING,
+        new Road("RequestKit::EncryptRequest2", true, false, "RuntimeError: ", NOTHING,
             (shape, depth, lenient) -> hooked(
                 () -> openedEnvelope(RequestHooks.encryptRequest2(CONTEXT, KEY, request(shape, depth, lenient)))),
             StackLimitsTest::withCommon),
-        new Road("RequestKit::DecryptResponse2 of a deep envelope", true, true, false, "RuntimeError: ", NOTHING,
+        new Road("RequestKit::DecryptResponse2 of a deep envelope", true, false, "RuntimeError: ", NOTHING,
             (shape, depth, lenient) -> hooked(() -> RequestHooks.decryptResponse2(CONTEXT, KEY,
                 "{\"p\":\"" + PayloadOracle.seal(PLAIN, KEY) + "\",\"x\":" + nested(shape, depth - 1, lenient) + "}")),
             (shape, depth) -> PLAIN),
-        new Road("ToolKit::ToJsonObject and ToJsonString", true, true, false, "RuntimeError: ", NOTHING,
+        new Road("ToolKit::ToJsonObject and ToJsonString", true, false, "RuntimeError: ", NOTHING,
             (shape, depth, lenient) -> hooked(() -> NestingHooks.readAndWrite(request(shape, depth, lenient))),
             (shape, depth) -> request(shape, depth, false)),
-        new Road("ToolKit::ToJsonString of a value built in code", false, false, false, "RuntimeError: ", NOTHING,
+        new Road("ToolKit::ToJsonString of a value built in code", false, false, "RuntimeError: ", NOTHING,
             (shape, depth, lenient) -> hooked(() -> NestingHooks.writeNested(shape.hookName(), depth)),
             (shape, depth) -> nested(shape, depth, false)),
-        new Road("getComm over a deep map", false, false, false, "getComm failed: ", DEEP_MAP,
+        new Road("getComm over a deep map", false, false, "getComm failed: ", DEEP_MAP,
             (shape, depth, lenient) -> logged(SdkDrive.getComm(CONTEXT)),
             StackLimitsTest::commWithDeepMember),
-        new Road("invokeJob over a deep map", false, false, false, "invokeJob failed: ", DEEP_MAP,
+        new Road("invokeJob over a deep map", false, false, "invokeJob failed: ", DEEP_MAP,
             (shape, depth, lenient) -> logged(opened(SdkDrive.invokeJob(CONTEXT, KEY, "{}"))),
             StackLimitsTest::commWithDeepMember),
-        new Road("setParam replacing a deep member", false, false, true, "", DEEP_MAP,
+        new Road("setParam replacing a deep member", false, true, "", DEEP_MAP,
             (shape, depth, lenient) -> {
               SdkDrive.setParam(DEEP_MEMBER, "flat");
               return logged(SdkDrive.getParam(DEEP_MEMBER));
             },
             (shape, depth) -> "flat"),
-        new Road("initSdkDrive replacing a deep collected member", false, false, true, "",
+        new Road("initSdkDrive replacing a deep collected member", false, true, "",
             (shape, depth) -> NestingHooks.nestInMap("game_name", shape.hookName(), depth),
             (shape, depth, lenient) -> {
               SdkDrive.initSdkDrive(CONTEXT);
@@ -243,13 +240,11 @@ class StackLimitsTest {
     /** Rows whose result holds on any stack whatever recursion the road's jsoncpp fallback has. */
     OTHER,
     /**
-     * Standard JSON within the limit, given exactly on a 256 KiB thread: a
-     * road that reads and writes it without recursion (the request road and
-     * the compact writer).
+     * Standard JSON within the limit, given exactly on a 256 KiB thread: every
+     * road reads and writes it without recursion (the request road, the
+     * strict reader, the compact writer).
      */
-    ROAD,
-    /** The same through ToolKit::ToJsonObject: waits for an iterative reader there. */
-    READER
+    ROAD
   }
 
   record Row(Road road, long stack, Shape shape, int depth, boolean lenient, Expect expect) {
@@ -258,10 +253,10 @@ class StackLimitsTest {
           + shape.hookName() + " " + depth + (lenient ? ", lenient" : "") + ": " + expect;
     }
 
-    /** Given exactly on a 256 KiB thread only where no standard JSON reaches jsoncpp's recursion. */
+    /** Standard JSON given exactly on a small thread, which no road may refuse there. */
     Group group() {
       if (expect != Expect.GIVEN || stack >= 1024 * KIB || road.neverRefuses()) return Group.OTHER;
-      return road.readsThroughToolKit() ? Group.READER : Group.ROAD;
+      return Group.ROAD;
     }
   }
 
@@ -385,17 +380,10 @@ class StackLimitsTest {
     return rowsInAChild(96 * KIB, Group.OTHER);
   }
 
-  /** invokeJob, RequestKit::EncryptRequest2, getComm and ToolKit's writer. */
+  /** Every road that reads or writes standard JSON: invokeJob, RequestKit, getComm, ToolKit. */
   @TestFactory
   Stream<DynamicTest> standardJsonWithinTheLimitIsGivenOn256KiB() {
     return rowsInAChild(256 * KIB, Group.ROAD);
-  }
-
-  /** RequestKit::HandleRequest and DecryptResponse2, ToolKit::ToJsonObject. */
-  @Disabled("needs an iterative reader for ToolKit::ToJsonObject")
-  @TestFactory
-  Stream<DynamicTest> standardJsonReadThroughToolKitIsGivenOn256KiB() {
-    return rowsInAChild(256 * KIB, Group.READER);
   }
 
   /** Runs one row on a thread of its stack size, then checks that thread and the JVM still seal. */

@@ -1,0 +1,336 @@
+#include "host/strict_json_reader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/json_tree.h"
+#include "jsontext/json_number.h"
+#include "jsontext/json_scan.h"
+#include "jsontext/json_unescape.h"
+#include "jsontext/text_buffer.h"
+
+namespace vandrel {
+namespace {
+
+constexpr size_t kMaxDepth = 1000;  // jsoncpp's stackLimit
+// jsoncpp throws on a key this long ("keylength >= 2^30") and refuses string
+// values not much longer: texts holding one are its own to read.
+constexpr size_t kMaxString = size_t{1} << 30;
+// A thread keeps a decoding buffer up to this size between calls.
+constexpr size_t kKeptDecoded = size_t{128} << 10;
+
+// A container still open, as it is being filled in place: tree nodes never
+// move, so the pointer stays good while members are added around it.
+struct Open {
+  Json::Value* container;
+  bool is_object;
+};
+
+struct Scratch {
+  std::vector<Open> open;
+  TextBuffer decoded;  // a string that has escapes, decoded
+};
+
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// The magnitude of an integer token's digits (no sign; no leading zero, as
+// strict form has none) when jsoncpp keeps it as an integer: it fits Int64
+// when negative, UInt64 otherwise.
+bool IntegerMagnitude(const char* digits, const char* end, bool negative, uint64_t* magnitude) {
+  const size_t count = static_cast<size_t>(end - digits);
+  if (count > 20) return false;
+  uint64_t value = 0;
+  if (count <= 18) {  // below 10^18, inside both ranges
+    for (const char* d = digits; d < end; ++d) value = value * 10 + static_cast<unsigned>(*d - '0');
+  } else {
+    for (const char* d = digits; d < end; ++d) {
+      if (__builtin_mul_overflow(value, 10u, &value) ||
+          __builtin_add_overflow(value, static_cast<unsigned>(*d - '0'), &value)) {
+        return false;
+      }
+    }
+    if (negative && value > uint64_t{1} << 63) return false;
+  }
+  *magnitude = value;
+  return true;
+}
+
+class Reader {
+ public:
+  Reader(std::string_view text, Scratch* scratch)
+      : begin_(text.data()),
+        end_(text.data() + text.size()),
+        open_(scratch->open),
+        decoded_(scratch->decoded) {}
+
+  StrictJson Run(Json::Value* root);
+
+ private:
+  enum class Head { kValue, kTooDeep, kNotCertain };
+
+  const char* SkipSpace(const char* p) const {
+    // Compact text has none: one comparison says so.
+    while (p < end_ && static_cast<unsigned char>(*p) <= ' ' &&
+           (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
+      ++p;
+    }
+    return p;
+  }
+  bool At(const char* p, char c) const { return p < end_ && *p == c; }
+  void Place(Json::Value* value, const char* start, const char* limit) const {
+    value->setOffsetStart(start - begin_);
+    value->setOffsetLimit(limit - begin_);
+  }
+
+  // Puts a value made where the next one goes, and gives its place there:
+  // an array's new last element (moved in: no null element made and then
+  // filled), or the root or an object's member, null until now.
+  Json::Value* Put(Json::Value&& made) {
+    if (into_array_) return &open_.back().container->append(std::move(made));
+    slot_->swapPayload(made);
+    return slot_;
+  }
+
+  const char* ReadString(const char* p, const char** bytes, size_t* size);
+  const char* ReadNumber(const char* p);
+  const char* ReadWord(const char* p, std::string_view word, Json::Value value);
+  const char* ReadScalar(const char* p);
+  Head ReadMemberHead(const char** at);
+
+  const char* const begin_;
+  const char* const end_;
+  std::vector<Open>& open_;
+  TextBuffer& decoded_;
+  bool into_array_ = false;        // the next value is an element of the array on top
+  Json::Value* slot_ = nullptr;    // else its place: the root, or a member
+};
+
+// p is at the opening quote. The string's bytes are left in the text when
+// it has no escape (most strings), else decoded into decoded_. Returns the
+// position after the closing quote.
+const char* Reader::ReadString(const char* p, const char** bytes, size_t* size) {
+  const char* const first = p + 1;
+  const char* stop = json_scan::ScanRaw(first, end_);
+  if (stop == end_) return nullptr;  // never closed
+  if (*stop == '"') {
+    *bytes = first;
+    *size = static_cast<size_t>(stop - first);
+  } else {
+    decoded_.clear();
+    const char* run = first;
+    for (;;) {
+      decoded_.Append(run, static_cast<size_t>(stop - run));
+      if (stop == end_) return nullptr;
+      if (*stop == '"') break;
+      char unit[4];
+      size_t count = 0;
+      run = DecodeJsonEscape(stop, end_, unit, &count);
+      if (run == nullptr) return nullptr;  // a bad escape: jsoncpp fails there
+      for (size_t i = 0; i < count; ++i) decoded_.Put(unit[i]);
+      stop = json_scan::ScanRaw(run, end_);
+    }
+    *bytes = decoded_.data();  // never empty: every escape gives a byte
+    *size = decoded_.size();
+  }
+  return *size < kMaxString ? stop + 1 : nullptr;
+}
+
+// Strict form only: jsoncpp's token would be longer wherever a digit, '.',
+// 'e' or a sign follows, and the caller takes only a comma, a closing
+// bracket, whitespace or the end there.
+const char* Reader::ReadNumber(const char* p) {
+  const char* const start = p;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  const char* const digits = p;
+  if (At(p, '0')) {
+    ++p;
+  } else if (p < end_ && IsDigit(*p)) {
+    do ++p;
+    while (p < end_ && IsDigit(*p));
+  } else {
+    return nullptr;
+  }
+  const char* const digits_end = p;
+  bool integer = true;
+  if (At(p, '.')) {
+    ++p;
+    if (p == end_ || !IsDigit(*p)) return nullptr;
+    do ++p;
+    while (p < end_ && IsDigit(*p));
+    integer = false;
+  }
+  if (At(p, 'e') || At(p, 'E')) {
+    ++p;
+    if (At(p, '+') || At(p, '-')) ++p;
+    if (p == end_ || !IsDigit(*p)) return nullptr;
+    do ++p;
+    while (p < end_ && IsDigit(*p));
+    integer = false;
+  }
+  uint64_t magnitude = 0;
+  Json::Value* value = nullptr;
+  if (integer && IntegerMagnitude(digits, digits_end, negative, &magnitude)) {
+    constexpr uint64_t kMostInt = static_cast<uint64_t>(std::numeric_limits<Json::Int64>::max());
+    if (negative) {
+      // -2^63 too, without overflow; "-0" is the integer 0, as jsoncpp makes it.
+      value = Put(Json::Value(magnitude == 0 ? Json::Int64{0} : -static_cast<Json::Int64>(magnitude - 1) - 1));
+    } else if (magnitude <= kMostInt) {
+      value = Put(Json::Value(static_cast<Json::Int64>(magnitude)));
+    } else {
+      value = Put(Json::Value(static_cast<Json::UInt64>(magnitude)));
+    }
+  } else {
+    double real = 0;
+    if (!ReadJsonReal(start, static_cast<size_t>(p - start), &real)) return nullptr;
+    value = Put(Json::Value(real));
+  }
+  Place(value, start, p);
+  return p;
+}
+
+const char* Reader::ReadWord(const char* p, std::string_view word, Json::Value value) {
+  if (static_cast<size_t>(end_ - p) < word.size() || std::string_view(p, word.size()) != word) return nullptr;
+  Place(Put(std::move(value)), p, p + word.size());
+  return p + word.size();
+}
+
+const char* Reader::ReadScalar(const char* p) {
+  switch (*p) {
+    case '"': {
+      const char* bytes = nullptr;
+      size_t size = 0;
+      const char* const after = ReadString(p, &bytes, &size);
+      if (after == nullptr) return nullptr;
+      Place(Put(Json::Value(bytes, bytes + size)), p, after);
+      return after;
+    }
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+      return ReadNumber(p);
+    case 't':
+      return ReadWord(p, "true", Json::Value(true));
+    case 'f':
+      return ReadWord(p, "false", Json::Value(false));
+    case 'n':
+      return ReadWord(p, "null", Json::Value());
+    default:
+      return nullptr;
+  }
+}
+
+// A member's key and colon, *at being just after the '{' or ',' and the
+// spaces after it; the member's value, null, is where the next value goes.
+// jsoncpp throws at its depth limit as soon as it starts on a value,
+// whatever follows.
+Reader::Head Reader::ReadMemberHead(const char** at) {
+  const char* p = *at;
+  if (!At(p, '"')) return Head::kNotCertain;
+  const char* key = nullptr;
+  size_t size = 0;
+  p = ReadString(p, &key, &size);
+  if (p == nullptr) return Head::kNotCertain;
+  p = SkipSpace(p);
+  if (!At(p, ':')) return Head::kNotCertain;
+  if (open_.size() >= kMaxDepth) return Head::kTooDeep;
+  Json::Value* member = open_.back().container->demand(key, key + size);
+  // A key seen before: its value gives way to this one, as in jsoncpp,
+  // but taken apart without recursion.
+  if (!member->isNull()) DismantleJson(*member);
+  into_array_ = false;
+  slot_ = member;
+  *at = SkipSpace(p + 1);
+  return Head::kValue;
+}
+
+StrictJson Reader::Run(Json::Value* root) {
+  slot_ = root;
+  const char* p = SkipSpace(begin_);
+  for (;;) {
+    // A value at p, inside open_.size() containers (not too many).
+    if (p == end_) return StrictJson::kNotCertain;
+    if (*p == '{' || *p == '[') {
+      const bool is_object = *p == '{';
+      Json::Value* const container = Put(Json::Value(is_object ? Json::objectValue : Json::arrayValue));
+      container->setOffsetStart(p - begin_);
+      p = SkipSpace(p + 1);
+      if (At(p, is_object ? '}' : ']')) {
+        container->setOffsetLimit(++p - begin_);
+      } else {
+        open_.push_back({container, is_object});
+        if (is_object) {
+          const Head head = ReadMemberHead(&p);
+          if (head == Head::kTooDeep) return StrictJson::kTooDeep;
+          if (head == Head::kNotCertain) return StrictJson::kNotCertain;
+        } else {
+          if (open_.size() >= kMaxDepth) return StrictJson::kTooDeep;
+          into_array_ = true;
+        }
+        continue;
+      }
+    } else {
+      p = ReadScalar(p);
+      if (p == nullptr) return StrictJson::kNotCertain;
+    }
+
+    // A value has ended: close the containers it ends, up to a comma.
+    for (;;) {
+      p = SkipSpace(p);
+      if (open_.empty()) return p == end_ ? StrictJson::kRead : StrictJson::kNotCertain;
+      if (p == end_) return StrictJson::kNotCertain;
+      const Open& open = open_.back();
+      if (*p == ',') {
+        p = SkipSpace(p + 1);
+        if (open.is_object) {
+          const Head head = ReadMemberHead(&p);
+          if (head == Head::kTooDeep) return StrictJson::kTooDeep;
+          if (head == Head::kNotCertain) return StrictJson::kNotCertain;
+        } else {
+          if (At(p, ']')) return StrictJson::kNotCertain;  // a trailing comma
+          into_array_ = true;
+        }
+        break;
+      }
+      if (*p != (open.is_object ? '}' : ']')) return StrictJson::kNotCertain;
+      open.container->setOffsetLimit(++p - begin_);
+      open_.pop_back();
+    }
+  }
+}
+
+}  // namespace
+
+StrictJson ReadStrictJson(std::string_view text, Json::Value* value) {
+  thread_local Scratch scratch;
+  scratch.open.clear();
+  struct Trim {
+    TextBuffer& decoded;
+    ~Trim() {
+      if (decoded.capacity() > kKeptDecoded) decoded.Release();
+    }
+  } trim{scratch.decoded};
+  StrictJson result = StrictJson::kNotCertain;
+  try {
+    result = Reader(text, &scratch).Run(value);
+  } catch (...) {
+    DismantleJson(*value);  // std::bad_alloc, with what was built so far
+    throw;
+  }
+  if (result != StrictJson::kRead) DismantleJson(*value);
+  return result;
+}
+
+}  // namespace vandrel
