@@ -9,7 +9,8 @@
 // time. The share left to jsoncpp is printed per kind of document.
 //
 // 120,000 documents; VANDREL_CORPUS_DOCUMENTS changes the number and
-// VANDREL_CORPUS_SEED the seed; under valgrind (VANDREL_VALGRIND) 10,000.
+// VANDREL_CORPUS_SEED the seed. Under valgrind 10,000, since memcheck is
+// there for memory errors, not for more documents.
 #include <json/json.h>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include "json_corpus.h"
 #include "printable.h"
 #include "same_json.h"
+#include "under_valgrind.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ class Failures {
 };
 
 TEST(StrictCorpusTest, ReadsWhatJsoncppReads) {
-  const bool valgrind = std::getenv("VANDREL_VALGRIND") != nullptr;
+  const bool valgrind = vandrel::test_support::UnderValgrind();
   const size_t count = FromEnvironment("VANDREL_CORPUS_DOCUMENTS", valgrind ? 10000 : 120000);
   Corpus corpus(FromEnvironment("VANDREL_CORPUS_SEED", 20250610));
 
