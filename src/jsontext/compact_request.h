@@ -2,8 +2,8 @@
 // "common" straight to the compact text of the request with "common"
 // attached, in one pass and without a Json::Value tree.
 //
-// The jsoncpp road (ToolKit::ToJsonObject, value["common"] = ..., then
-// ToolKit::ToJsonString) defines the bytes. This road writes only what it is
+// The jsoncpp road (jsoncpp's reader as ToolKit sets it up, value["common"]
+// = ..., then jsoncpp's compact writer) defines the bytes. This road writes only what it is
 // certain of: an object of strict JSON (RFC 8259; raw control bytes and any
 // other bytes inside strings are taken as jsoncpp takes them), with nothing
 // but whitespace around it, or a text of only whitespace or only null (read
