@@ -2,6 +2,7 @@
 # Installs the Debian 12 packages vandrel needs that are not there yet.
 #   scripts/install-deps.sh demo   what building the library and the demo needs
 #   scripts/install-deps.sh test   that, plus everything the test suites use
+#   scripts/install-deps.sh bench  the demo's, plus what the benchmarks use
 # Runs as root (apt-get); asks the mirrors only when something is missing.
 set -euo pipefail
 
@@ -18,12 +19,14 @@ test_packages=(
   libbenchmark-dev libandroid-json-java
   python3 python3-cryptography tmux
 )
+bench_packages=("${demo_packages[@]}" libbenchmark-dev libssl-dev libandroid-json-java)
 cross_packages=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user libjsoncpp-dev:arm64 libgtest-dev:arm64 libssl-dev:arm64)
 
 case "$mode" in
   demo) wanted=("${demo_packages[@]}") ;;
   test) wanted=("${test_packages[@]}" "${cross_packages[@]}") ;;
-  *) echo "usage: $0 demo|test" >&2; exit 2 ;;
+  bench) wanted=("${bench_packages[@]}") ;;
+  *) echo "usage: $0 demo|test|bench" >&2; exit 2 ;;
 esac
 
 if [[ " ${wanted[*]} " == *":arm64 "* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then

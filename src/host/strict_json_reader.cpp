@@ -72,14 +72,7 @@ class Reader {
  private:
   enum class Head { kValue, kTooDeep, kNotCertain };
 
-  const char* SkipSpace(const char* p) const {
-    // Compact text has none: one comparison says so.
-    while (p < end_ && static_cast<unsigned char>(*p) <= ' ' &&
-           (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
-      ++p;
-    }
-    return p;
-  }
+  const char* SkipSpace(const char* p) const { return json_scan::SkipSpace(p, end_); }
   bool At(const char* p, char c) const { return p < end_ && *p == c; }
   void Place(Json::Value* value, const char* start, const char* limit) const {
     value->setOffsetStart(start - begin_);

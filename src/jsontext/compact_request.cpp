@@ -58,14 +58,7 @@ class Road {
  private:
   enum class Head { kValue, kTooDeep, kNotCertain };
 
-  const char* SkipSpace(const char* p) const {
-    // Compact text has none: one comparison says so.
-    while (p < end_ && static_cast<unsigned char>(*p) <= ' ' &&
-           (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
-      ++p;
-    }
-    return p;
-  }
+  const char* SkipSpace(const char* p) const { return json_scan::SkipSpace(p, end_); }
   bool At(const char* p, char c) const { return p < end_ && *p == c; }
 
   CompactRequest WriteCommonOnly(std::string* out) const;

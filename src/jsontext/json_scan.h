@@ -1,3 +1,6 @@
+// Scans over JSON text: its whitespace, and the runs of a string that need
+// no work.
+//
 // The plain run of a JSON string: bytes 0x20 to 0x7F other than '"' and
 // '\\', which the compact writer copies unchanged and the reader takes as
 // they stand. Anything else ends the run: a control byte, the quote, the
@@ -24,6 +27,16 @@
 #endif
 
 namespace vandrel::json_scan {
+
+// The first byte of [p, end) that is not JSON's whitespace, or end.
+inline const char* SkipSpace(const char* p, const char* end) {
+  // Compact text has none: one comparison says so.
+  while (p < end && static_cast<unsigned char>(*p) <= ' ' &&
+         (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
+    ++p;
+  }
+  return p;
+}
 
 inline bool IsPlain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
 

@@ -8,9 +8,7 @@
 // stackLimit error; and a strict text must be read (or be too deep) every
 // time. The share left to jsoncpp is printed per kind of document.
 //
-// 120,000 documents; VANDREL_CORPUS_DOCUMENTS changes the number and
-// VANDREL_CORPUS_SEED the seed. Under valgrind 10,000, since memcheck is
-// there for memory errors, not for more documents.
+// The corpus's size and seed, and how to change them: corpus_run.h.
 #include <json/json.h>
 
 #include <gtest/gtest.h>
@@ -24,23 +22,19 @@
 #include "host/lenient_json_reader.h"
 #include "host/strict_json_reader.h"
 #include "host/tool_kit.h"
+#include "corpus_run.h"
 #include "json_corpus.h"
 #include "printable.h"
 #include "same_json.h"
-#include "under_valgrind.h"
 
 namespace {
 
 using vandrel::StrictJson;
 using vandrel::test_support::Corpus;
+using vandrel::test_support::Failures;
 using vandrel::test_support::Document;
 using vandrel::test_support::JsonDifference;
 using vandrel::test_support::Printable;
-
-size_t FromEnvironment(const char* name, size_t fallback) {
-  const char* text = std::getenv(name);
-  return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : fallback;
-}
 
 struct Tally {
   size_t texts = 0;
@@ -51,21 +45,9 @@ struct Tally {
 
 enum class Jsoncpp { kRead, kStackLimit, kOtherError };
 
-class Failures {
- public:
-  void Add(const std::string& what) {
-    if (++count_ <= 5) ADD_FAILURE() << what;
-  }
-  size_t count() const { return count_; }
-
- private:
-  size_t count_ = 0;
-};
-
 TEST(StrictCorpusTest, ReadsWhatJsoncppReads) {
-  const bool valgrind = vandrel::test_support::UnderValgrind();
-  const size_t count = FromEnvironment("VANDREL_CORPUS_DOCUMENTS", valgrind ? 10000 : 120000);
-  Corpus corpus(FromEnvironment("VANDREL_CORPUS_SEED", 20250610));
+  const size_t count = vandrel::test_support::CorpusDocuments();
+  Corpus corpus(vandrel::test_support::CorpusSeed());
 
   Failures failures;
   Tally tallies[vandrel::test_support::kDocumentKinds];

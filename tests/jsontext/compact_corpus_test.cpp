@@ -9,9 +9,7 @@
 // too deep where it throws). The share it leaves to jsoncpp is printed per
 // kind of document.
 //
-// 120,000 documents; VANDREL_CORPUS_DOCUMENTS changes the number and
-// VANDREL_CORPUS_SEED the seed. Under valgrind 10,000, since memcheck is
-// there for memory errors, not for more documents.
+// The corpus's size and seed, and how to change them: corpus_run.h.
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -20,43 +18,27 @@
 #include <string>
 #include <vector>
 
+#include "corpus_run.h"
 #include "json_corpus.h"
 #include "jsoncpp_road.h"
 #include "jsoncpp_writer.h"
 #include "jsontext/compact_json.h"
 #include "jsontext/compact_request.h"
-#include "under_valgrind.h"
 
 namespace {
 
 using vandrel::CompactRequest;
 using vandrel::test_support::Corpus;
+using vandrel::test_support::Failures;
 using vandrel::test_support::Document;
 using vandrel::test_support::JsoncppRoad;
 using vandrel::test_support::Printable;
-
-size_t FromEnvironment(const char* name, size_t fallback) {
-  const char* text = std::getenv(name);
-  return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : fallback;
-}
 
 struct Tally {
   size_t documents = 0;
   size_t written = 0;
   size_t too_deep = 0;
   size_t not_certain = 0;
-};
-
-// The first few failures in full; the count of all.
-class Failures {
- public:
-  void Add(const std::string& what) {
-    if (++count_ <= 5) ADD_FAILURE() << what;
-  }
-  size_t count() const { return count_; }
-
- private:
-  size_t count_ = 0;
 };
 
 CompactRequest Expected(JsoncppRoad::Outcome outcome) {
@@ -71,9 +53,8 @@ CompactRequest Expected(JsoncppRoad::Outcome outcome) {
 }
 
 TEST(CompactCorpusTest, RoadAndValueWriterWriteWhatJsoncppWrites) {
-  const bool valgrind = vandrel::test_support::UnderValgrind();
-  const size_t count = FromEnvironment("VANDREL_CORPUS_DOCUMENTS", valgrind ? 10000 : 120000);
-  Corpus corpus(FromEnvironment("VANDREL_CORPUS_SEED", 20250610));
+  const size_t count = vandrel::test_support::CorpusDocuments();
+  Corpus corpus(vandrel::test_support::CorpusSeed());
 
   const std::vector<Json::Value> commons = Corpus::Commons();
   std::vector<std::string> common_texts;
