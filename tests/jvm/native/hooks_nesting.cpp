@@ -13,6 +13,7 @@
 
 #include "common/comm_map.h"
 #include "hooks.h"
+#include "hooks_json_errors.h"
 #include "host/tool_kit.h"
 
 namespace {
@@ -31,23 +32,10 @@ class Dismantled {
   Json::Value value_;
 };
 
-void Throw(JNIEnv* env, const std::string& message) {
-  jclass failure = env->FindClass("java/lang/IllegalStateException");
-  if (failure != nullptr) env->ThrowNew(failure, message.c_str());
-}
-
 template <typename Body>
 jstring Returning(JNIEnv* env, Body body) {
-  std::string message;
-  try {
-    return ToolKit::GetJString(env, body().c_str());
-  } catch (const Json::LogicError& error) {
-    message = std::string("LogicError: ") + error.what();
-  } catch (const Json::RuntimeError& error) {
-    message = std::string("RuntimeError: ") + error.what();
-  }
-  Throw(env, message);
-  return nullptr;
+  return hooks::OrIllegalState<jstring>(env, nullptr,
+                                        [&] { return ToolKit::GetJString(env, body().c_str()); });
 }
 
 // `depth` containers built from the inside out: "arrays", "objects", or

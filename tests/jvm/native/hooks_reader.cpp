@@ -16,6 +16,7 @@
 
 #include "common/request_kit.h"
 #include "hooks.h"
+#include "hooks_json_errors.h"
 #include "host/tool_kit.h"
 
 namespace {
@@ -39,23 +40,11 @@ jlong Hold(Json::Value value) {
   return handle;
 }
 
-void Throw(JNIEnv* env, const std::string& message) {
-  jclass failure = env->FindClass("java/lang/IllegalStateException");
-  if (failure != nullptr) env->ThrowNew(failure, message.c_str());
-}
+void Throw(JNIEnv* env, const std::string& message) { hooks::ThrowIllegalState(env, message); }
 
 template <typename Body>
 jlong Holding(JNIEnv* env, Body body) {
-  std::string message;
-  try {
-    return Hold(body());
-  } catch (const Json::LogicError& error) {
-    message = std::string("LogicError: ") + error.what();
-  } catch (const Json::RuntimeError& error) {
-    message = std::string("RuntimeError: ") + error.what();
-  }
-  Throw(env, message);
-  return 0;
+  return hooks::OrIllegalState<jlong>(env, 0, [&] { return Hold(body()); });
 }
 
 jlong ReadHeld(JNIEnv* env, jclass, jstring text) {

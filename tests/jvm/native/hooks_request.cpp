@@ -7,6 +7,7 @@
 
 #include "common/request_kit.h"
 #include "hooks.h"
+#include "hooks_json_errors.h"
 #include "host/tool_kit.h"
 
 namespace {
@@ -14,17 +15,8 @@ namespace {
 // Runs `body`, turning an error of the JSON model into a Java exception.
 template <typename Body>
 jstring Returning(JNIEnv* env, Body body) {
-  std::string message;
-  try {
-    return ToolKit::GetJString(env, body().c_str());
-  } catch (const Json::LogicError& error) {
-    message = std::string("LogicError: ") + error.what();
-  } catch (const Json::RuntimeError& error) {
-    message = std::string("RuntimeError: ") + error.what();
-  }
-  jclass failure = env->FindClass("java/lang/IllegalStateException");
-  if (failure != nullptr) env->ThrowNew(failure, message.c_str());
-  return nullptr;
+  return hooks::OrIllegalState<jstring>(env, nullptr,
+                                        [&] { return ToolKit::GetJString(env, body().c_str()); });
 }
 
 jstring HandleRequest(JNIEnv* env, jclass, jstring request) {
@@ -102,8 +94,7 @@ jstring CountedDecryptResponse2(JNIEnv* env, jclass, jstring key, jstring respon
   } catch (const Json::RuntimeError&) {
     outcome = "RuntimeError";
   }
-  const std::string report =
-      std::to_string(taken) + " " + std::to_string(released) + " " + outcome;
+  const std::string report = std::to_string(taken) + " " + std::to_string(released) + " " + outcome;
   return ToolKit::GetJString(env, report.c_str());
 }
 
