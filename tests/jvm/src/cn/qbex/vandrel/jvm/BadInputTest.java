@@ -1,5 +1,7 @@
 package cn.qbex.vandrel.jvm;
 
+import static cn.qbex.vandrel.jvm.ByteTexts.bytes;
+import static cn.qbex.vandrel.jvm.ByteTexts.concat;
 import static org.junit.jupiter.api.Assertions.assertAll;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
@@ -168,18 +170,6 @@ class BadInputTest {
   static String sealRaw(byte[] plain) {
     return HexFormat.of().formatHex(
         PayloadOracle.cbc(Cipher.ENCRYPT_MODE, "AES/CBC/NoPadding", plain, KEY.getBytes(StandardCharsets.UTF_8)));
-  }
-
-  static byte[] bytes(int... values) {
-    byte[] out = new byte[values.length];
-    for (int i = 0; i < values.length; i++) out[i] = (byte) values[i];
-    return out;
-  }
-
-  static byte[] concat(byte[]... parts) {
-    ByteArrayOutputStream out = new ByteArrayOutputStream();
-    for (byte[] part : parts) out.writeBytes(part);
-    return out.toByteArray();
   }
 
   static byte[] ascii(String text) {

@@ -1,5 +1,7 @@
 package cn.qbex.vandrel.jvm;
 
+import static cn.qbex.vandrel.jvm.ByteTexts.bytes;
+import static cn.qbex.vandrel.jvm.ByteTexts.concat;
 import static org.junit.jupiter.api.Assertions.assertAll;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
@@ -106,18 +108,6 @@ class JavaTextTest {
       }
     }
     return out.toString();
-  }
-
-  static byte[] bytes(int... values) {
-    byte[] out = new byte[values.length];
-    for (int i = 0; i < values.length; i++) out[i] = (byte) values[i];
-    return out;
-  }
-
-  static byte[] concat(byte[]... parts) {
-    ByteArrayOutputStream out = new ByteArrayOutputStream();
-    for (byte[] part : parts) out.writeBytes(part);
-    return out.toByteArray();
   }
 
   /** Bytes that begin, continue or break UTF-8 sequences, and ASCII. */

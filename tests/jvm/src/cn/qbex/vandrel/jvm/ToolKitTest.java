@@ -1,5 +1,6 @@
 package cn.qbex.vandrel.jvm;
 
+import static cn.qbex.vandrel.jvm.ByteTexts.bytes;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNull;
@@ -21,12 +22,6 @@ class ToolKitTest {
   @BeforeEach
   void load() {
     Driver.loadWithHooks();
-  }
-
-  static byte[] bytes(int... values) {
-    byte[] bytes = new byte[values.length];
-    for (int i = 0; i < values.length; i++) bytes[i] = (byte) values[i];
-    return bytes;
   }
 
   static byte[] upToZero(byte[] bytes) {
