@@ -55,11 +55,9 @@ struct DecodeRow {
   std::u16string units;
 };
 
-void PrintTo(const DecodeRow& row, std::ostream* out) { *out << row.name; }
-
 const char16_t R = 0xFFFD;
 
-class JdkDecodeTest : public testing::TestWithParam<DecodeRow> {};
+class JdkDecodeTest : public vandrel::test_support::RowTest<DecodeRow> {};
 
 TEST_P(JdkDecodeTest, GivesTheJdksUnits) {
   const DecodeRow& row = GetParam();
@@ -115,9 +113,7 @@ struct EncodeRow {
   std::string bytes;
 };
 
-void PrintTo(const EncodeRow& row, std::ostream* out) { *out << row.name; }
-
-class JdkEncodeTest : public testing::TestWithParam<EncodeRow> {};
+class JdkEncodeTest : public vandrel::test_support::RowTest<EncodeRow> {};
 
 TEST_P(JdkEncodeTest, GivesTheJdksBytes) {
   const EncodeRow& row = GetParam();

@@ -46,9 +46,7 @@ struct FitCase {
   bool fits;
 };
 
-void PrintTo(const FitCase& row, std::ostream* out) { *out << row.name; }
-
-class SealedTextFitsTest : public testing::TestWithParam<FitCase> {};
+class SealedTextFitsTest : public vandrel::test_support::RowTest<FitCase> {};
 
 TEST_P(SealedTextFitsTest, RefusesOnlyWhatExceedsTheLimit) {
   const FitCase& row = GetParam();

@@ -51,9 +51,7 @@ constexpr std::size_t kPage = 4096;
 constexpr std::size_t kKept = vandrel::kJvmGuardPages * kPage + vandrel::kStackSlack;
 constexpr std::uintptr_t kLow = 0x7f0000000000;
 
-void PrintTo(const LeftCase& row, std::ostream* out) { *out << row.name; }
-
-class StackLeftBelowTest : public testing::TestWithParam<LeftCase> {};
+class StackLeftBelowTest : public vandrel::test_support::RowTest<LeftCase> {};
 
 TEST_P(StackLeftBelowTest, CountsDownToTheGuardZones) {
   EXPECT_EQ(vandrel::StackLeftBelow(GetParam().frame, GetParam().bounds, kPage), GetParam().left);
@@ -193,9 +191,7 @@ struct DeepCase {
   bool lenient;
 };
 
-void PrintTo(const DeepCase& row, std::ostream* out) { *out << row.name; }
-
-class SmallStackTest : public testing::TestWithParam<DeepCase> {};
+class SmallStackTest : public vandrel::test_support::RowTest<DeepCase> {};
 
 // On every stack a text is either read exactly as on a big one or refused
 // as too deep for the thread; nothing overflows.

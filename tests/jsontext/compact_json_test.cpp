@@ -25,9 +25,7 @@ struct ValueCase {
   std::function<Json::Value()> build;
 };
 
-void PrintTo(const ValueCase& row, std::ostream* out) { *out << row.name; }
-
-class CompactJsonTest : public testing::TestWithParam<ValueCase> {};
+class CompactJsonTest : public vandrel::test_support::RowTest<ValueCase> {};
 
 TEST_P(CompactJsonTest, WritesWhatJsoncppWrites) {
   const Json::Value value = GetParam().build();

@@ -65,8 +65,6 @@ struct RoadCase {
   CompactRequest result;
 };
 
-void PrintTo(const RoadCase& row, std::ostream* out) { *out << row.name; }
-
 const char* ResultName(CompactRequest result) {
   switch (result) {
     case CompactRequest::kWritten: return "written";
@@ -91,7 +89,7 @@ void ExpectRoad(const std::string& text, const Json::Value& common, CompactReque
   }
 }
 
-class RoadTest : public testing::TestWithParam<RoadCase> {};
+class RoadTest : public vandrel::test_support::RowTest<RoadCase> {};
 
 TEST_P(RoadTest, AgreesWithTheJsoncppRoad) {
   for (const Json::Value& common : vandrel::test_support::Corpus::Commons()) {

@@ -40,9 +40,7 @@ struct QuoteCase {
   std::string quoted;
 };
 
-void PrintTo(const QuoteCase& row, std::ostream* out) { *out << row.name; }
-
-class QuoteTest : public testing::TestWithParam<QuoteCase> {};
+class QuoteTest : public vandrel::test_support::RowTest<QuoteCase> {};
 
 TEST_P(QuoteTest, WritesWhatJsoncppWrites) {
   EXPECT_EQ(Quoted(GetParam().bytes), GetParam().quoted);
