@@ -241,8 +241,8 @@ Road::Head Road::ReadMemberHead(const char** at) {
   const char* p = *at;
   if (!At(p, '"')) return Head::kNotCertain;
   OpenMember& member = s_.open_members.emplace_back();
-  member.text_begin = Offset(s_.text.size());
-  member.first_object = Offset(s_.objects.size());
+  member.place.text_begin = Offset(s_.text.size());
+  member.place.first_object = Offset(s_.objects.size());
   bool escaped = false;
   const char* after = ReadString(p, &escaped);
   if (after == nullptr) return Head::kNotCertain;
@@ -293,14 +293,14 @@ void Road::CloseObject() {
     common.key = kCommonKey;
     common.key_size = sizeof kCommonKey - 1;
     common.key_head = request_layout::KeyHead(common.key, common.key_size, common.key_size);
-    common.text_begin = Offset(text.size());
+    common.place.text_begin = Offset(text.size());
     text.Append(kCommonHead, sizeof kCommonHead - 1);
     text.Append(common_.data(), common_.size());
-    common.text_end = Offset(text.size());
-    common.first_object = common.end_object = Offset(s_.objects.size());
+    common.place.text_end = Offset(text.size());
+    common.place.first_object = common.place.end_object = Offset(s_.objects.size());
     s_.open_members.push_back(common);
   }
-  request_layout::CloseObject(&s_, closed.object, closed.member_begin);
+  request_layout::CloseObject(&s_, closed.object, closed.member_begin, containers_.size());
 }
 
 CompactRequest Road::Run(std::string* out) {
@@ -362,8 +362,8 @@ CompactRequest Road::Run(std::string* out) {
     const Container& open = containers_.back();
     if (open.is_object) {
       OpenMember& member = s_.open_members.back();
-      member.text_end = Offset(text.size());
-      member.end_object = Offset(s_.objects.size());
+      member.place.text_end = Offset(text.size());
+      member.place.end_object = Offset(s_.objects.size());
       if (At(p, ',')) {
         p = SkipSpace(p + 1);
         const Head head = ReadMemberHead(&p);

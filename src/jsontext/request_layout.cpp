@@ -26,7 +26,7 @@ int CompareKeys(const OpenMember& a, const OpenMember& b) {
 // Equal keys stay in the order they were read, so the last of a run wins.
 bool KeyThenPlace(const OpenMember& a, const OpenMember& b) {
   const int order = CompareKeys(a, b);
-  return order != 0 ? order < 0 : a.text_begin < b.text_begin;
+  return order != 0 ? order < 0 : a.place.text_begin < b.place.text_begin;
 }
 
 // Most objects have a few members: sorted by insertion, each member moved
@@ -46,6 +46,42 @@ void InsertionSort(std::vector<OpenMember>::iterator first, std::vector<OpenMemb
   }
 }
 
+bool SameKey(const OpenMember& member, const KeyRef& key) {
+  // The head holds a key of up to eight bytes whole.
+  return member.key_head == key.head && member.key_size == key.size &&
+         (key.size <= 8 || std::memcmp(member.key + 8, key.key + 8, key.size - 8) == 0);
+}
+
+// The order known for this depth, if the members have its keys.
+const KeyOrder* KnownOrder(const Layout& layout, std::vector<OpenMember>::const_iterator first,
+                           std::vector<OpenMember>::const_iterator last, size_t depth) {
+  if (depth >= layout.orders.size()) return nullptr;
+  const KeyOrder& order = layout.orders[depth];
+  const size_t count = static_cast<size_t>(last - first);
+  if (order.run != layout.run || order.keys.size() != count) return nullptr;
+  for (const KeyRef& key : order.keys) {
+    if (!SameKey(*first++, key)) return nullptr;
+  }
+  return &order;
+}
+
+// Numbers the members as read and keeps their keys, for KnownOrder.
+KeyOrder& StartOrder(Layout* layout, std::vector<OpenMember>::iterator first,
+                     std::vector<OpenMember>::iterator last, size_t depth) {
+  if (depth >= layout->orders.size()) layout->orders.resize(depth + 1);
+  KeyOrder& order = layout->orders[depth];
+  order.run = layout->run;
+  order.keys.clear();
+  order.written.clear();
+  uint32_t index = 0;
+  for (auto it = first; it != last; ++it) {
+    it->index = index++;
+    order.keys.push_back({it->key, it->key_head, it->key_size});
+  }
+  if (order.keys.capacity() * sizeof(KeyRef) > Layout::kKeptBytes) layout->orders_grew = true;
+  return order;
+}
+
 }  // namespace
 
 void Layout::Clear() {
@@ -57,6 +93,7 @@ void Layout::Clear() {
   objects.clear();
   containers.clear();
   steps.clear();
+  ++run;
 }
 
 void Layout::Trim() {
@@ -68,34 +105,47 @@ void Layout::Trim() {
   TrimVector(&objects);
   TrimVector(&containers);
   TrimVector(&steps);
+  if (orders_grew) {
+    std::vector<KeyOrder>().swap(orders);
+    orders_grew = false;
+  }
 }
 
-void CloseObject(Layout* layout, uint32_t object_index, size_t first_member) {
+void CloseObject(Layout* layout, uint32_t object_index, size_t first_member, size_t depth) {
   std::vector<OpenMember>& open = layout->open_members;
+  std::vector<Member>& members = layout->members;
   const auto first = open.begin() + static_cast<std::ptrdiff_t>(first_member);
   const auto last = open.end();
-  bool ordered = true;
-  for (auto it = first; ordered && it != last && it + 1 != last; ++it) {
-    ordered = CompareKeys(*it, *(it + 1)) < 0;
-  }
-  if (!ordered) {
-    if (last - first <= kFewMembers) {
-      InsertionSort(first, last);
+  Object& object = layout->objects[object_index];
+  object.member_begin = Offset(members.size());
+  // The top-level object has no siblings to share its order with.
+  const bool may_repeat = depth > 0;
+  const KeyOrder* known = may_repeat ? KnownOrder(*layout, first, last, depth) : nullptr;
+  if (known != nullptr) {
+    for (const uint32_t index : known->written) members.push_back(first[index].place);
+  } else {
+    bool ordered = true;
+    for (auto it = first; ordered && it != last && it + 1 != last; ++it) {
+      ordered = CompareKeys(*it, *(it + 1)) < 0;
+    }
+    if (ordered) {
+      for (auto it = first; it != last; ++it) members.push_back(it->place);
     } else {
-      std::sort(first, last, [](const OpenMember& a, const OpenMember& b) { return KeyThenPlace(a, b); });
+      KeyOrder* order = may_repeat ? &StartOrder(layout, first, last, depth) : nullptr;
+      if (last - first <= kFewMembers) {
+        InsertionSort(first, last);
+      } else {
+        std::sort(first, last,
+                  [](const OpenMember& a, const OpenMember& b) { return KeyThenPlace(a, b); });
+      }
+      for (auto it = first; it != last; ++it) {
+        if (it + 1 != last && CompareKeys(*it, *(it + 1)) == 0) continue;
+        members.push_back(it->place);
+        if (order != nullptr) order->written.push_back(it->index);
+      }
     }
   }
-  Object& object = layout->objects[object_index];
-  object.member_begin = Offset(layout->members.size());
-  for (auto it = first; it != last; ++it) {
-    if (!ordered && it + 1 != last && CompareKeys(*it, *(it + 1)) == 0) continue;
-    Member& member = layout->members.emplace_back();
-    member.text_begin = it->text_begin;
-    member.text_end = it->text_end;
-    member.first_object = it->first_object;
-    member.end_object = it->end_object;
-  }
-  object.member_end = Offset(layout->members.size());
+  object.member_end = Offset(members.size());
   object.text_end = Offset(layout->text.size());
   object.next = Offset(layout->objects.size());
   open.erase(first, last);

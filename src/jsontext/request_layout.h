@@ -20,23 +20,41 @@
 
 namespace vandrel::request_layout {
 
-// A member of an object still open.
-struct OpenMember {
-  const char* key;    // its bytes as read: in the request, or in Layout::keys
-  uint64_t key_head;  // the first eight of them as a big-endian number, zeros past the end
-  uint32_t key_size;
+// A member as it is written, in its object's order.
+struct Member {
   uint32_t text_begin;  // its "key":value in the text
   uint32_t text_end;
   uint32_t first_object;  // the objects inside its value
   uint32_t end_object;
 };
 
-// A member as it is written, in its object's order.
-struct Member {
-  uint32_t text_begin;
-  uint32_t text_end;
-  uint32_t first_object;
-  uint32_t end_object;
+// A member of an object still open. Its Member comes first, whole: sorting
+// moves these in 16-byte pieces, and reading the Member back as one such
+// piece lets the load take what the last move stored (a load that spans
+// two stores waits for both to reach the cache, on every member).
+struct OpenMember {
+  Member place;
+  uint64_t key_head;  // the first eight bytes of the key as a big-endian number, zeros past the end
+  const char* key;    // its bytes as read: in the request, or in Layout::keys
+  uint32_t key_size;
+  uint32_t index;  // its place among its object's members as read, set when they are sorted
+};
+
+// A key as it was read.
+struct KeyRef {
+  const char* key;
+  uint64_t head;
+  uint32_t size;
+};
+
+// What sorting found for the last object closed at a depth whose members
+// were out of order: its keys as read, and which of them are written, in
+// turn. A later object at that depth with the same keys in the same order
+// (the records of an array, mostly) is written in that order unsorted.
+struct KeyOrder {
+  uint64_t run = 0;  // Layout::run when it was found; older ones are void
+  std::vector<KeyRef> keys;
+  std::vector<uint32_t> written;
 };
 
 struct Object {
@@ -83,6 +101,9 @@ struct Layout {
   std::vector<Object> objects;
   std::vector<Container> containers;
   std::vector<Step> steps;
+  std::vector<KeyOrder> orders;  // by depth, the top-level object's 0
+  uint64_t run = 1;              // the call the scratch serves; orders point into its request
+  bool orders_grew = false;      // an order's keys passed kKeptBytes
 
   void Clear();
   void Trim();
@@ -110,7 +131,8 @@ inline uint64_t KeyHead(const char* key, size_t size, size_t readable) {
 
 // Puts the members of a closed object (open_members from `first_member`
 // on) in order, the last of equal keys kept, and moves them to `members`.
-void CloseObject(Layout* layout, uint32_t object, size_t first_member);
+// `depth` is the number of containers around the object.
+void CloseObject(Layout* layout, uint32_t object, size_t first_member, size_t depth);
 
 // The text in its final order, the top-level object being object 0. `out`
 // is given `capacity(size)` bytes for a text of at most `size` (or just

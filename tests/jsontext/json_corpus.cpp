@@ -376,6 +376,10 @@ void Corpus::StrictValue(std::string* out, int depth) {
       return;
     case 7:
     case 8: {
+      if (rng_.Percent(25)) {
+        StrictRecords(out, depth + 1);
+        return;
+      }
       *out += '[';
       Space(out);
       for (size_t n = rng_.Below(5), i = 0; i < n; ++i) {
@@ -411,6 +415,37 @@ void Corpus::StrictObject(std::string* out, int depth, bool top) {
     Space(out);
   }
   *out += '}';
+}
+
+// An array of objects that mostly share their keys and their order, as a
+// request's list of items does; now and then a record has one key changed,
+// one dropped or one more.
+void Corpus::StrictRecords(std::string* out, int depth) {
+  std::vector<std::string> keys(1 + rng_.Below(7));
+  for (std::string& key : keys) StrictKey(&key);
+  *out += '[';
+  for (size_t n = 2 + rng_.Below(4), i = 0; i < n; ++i) {
+    if (i > 0) *out += ',';
+    std::vector<std::string> record = keys;
+    if (rng_.Percent(30)) {
+      std::string other;
+      StrictKey(&other);
+      switch (rng_.Below(3)) {
+        case 0: record[rng_.Below(record.size())] = other; break;
+        case 1: record.pop_back(); break;
+        default: record.push_back(other); break;
+      }
+    }
+    *out += '{';
+    for (size_t k = 0; k < record.size(); ++k) {
+      if (k > 0) *out += ',';
+      *out += record[k];
+      *out += ':';
+      StrictValue(out, depth + 1);
+    }
+    *out += '}';
+  }
+  *out += ']';
 }
 
 // Every code point of one block of 256, raw (surrogates as their three

@@ -11,7 +11,9 @@
 //            or the closing quote), numbers of every strict form (integers
 //            at the Int64 and UInt64 edges, reals up to 1e300 and down past
 //            the denormals), duplicate keys at every level, keys equal only
-//            once decoded, "common" of every type at the top and inside
+//            once decoded, "common" of every type at the top and inside,
+//            arrays of records (objects of the same keys in the same order,
+//            some records with one key changed, dropped or added)
 //   astral   characters above U+FFFF raw and as surrogate pairs, and the
 //            4-byte forms above U+10FFFF
 //   deep     nesting from 995 to 1005 levels of arrays and objects
@@ -68,6 +70,7 @@ class Corpus {
   void StrictNumber(std::string* out);
   void StrictValue(std::string* out, int depth);
   void StrictObject(std::string* out, int depth, bool top);
+  void StrictRecords(std::string* out, int depth);
   std::string Plane(size_t block);
   std::string Astral();
   std::string Deep();
