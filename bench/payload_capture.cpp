@@ -96,11 +96,14 @@ int Decrypt(const std::string& key, const char* path, int passes, unsigned threa
   const auto loop = [&](unsigned part) {
     const std::size_t begin = lines.size() * part / threads;
     const std::size_t end = lines.size() * (part + 1) / threads;
+    // Summed here and stored once: the threads' sinks share a cache line.
+    unsigned sum = 0;
     for (std::size_t i = begin; i < end; ++i) {
       char* plain = AesUtils::Decrypt(lines[i], key_bytes);
-      sinks[part] += static_cast<unsigned char>(plain[0]);
+      sum += static_cast<unsigned char>(plain[0]);
       std::free(plain);
     }
+    sinks[part] += sum;
   };
   for (int pass = 0; pass < passes; ++pass) {
     const auto start = std::chrono::steady_clock::now();
