@@ -92,10 +92,16 @@ VANDREL_AESNI void CbcEncrypt(const Schedule& s, uint8_t* iv, const uint8_t* in,
   const __m128i k0 = Key(s, 0), k1 = Key(s, 1), k2 = Key(s, 2), k3 = Key(s, 3);
   const __m128i k4 = Key(s, 4), k5 = Key(s, 5), k6 = Key(s, 6), k7 = Key(s, 7);
   const __m128i k8 = Key(s, 8), k9 = Key(s, 9), k10 = Key(s, 10);
-  __m128i x = Load(iv);
-  for (std::size_t i = 0; i < blocks; ++i, in += 16, out += 16) {
-    // The plain text meets round key 0 off the chain's critical path.
-    x = _mm_xor_si128(x, _mm_xor_si128(Load(in), k0));
+  if (blocks == 0) return;
+  // CBC encryption is one chain of rounds, block after block, so its speed is
+  // the chain's latency. The plain text meets round key 0 off the chain, and
+  // the last round of each block takes the next block's plain text (with key
+  // 0) into its round key: it yields that block's first input directly, ten
+  // rounds a block instead of ten and an exclusive or. The cipher block is
+  // then that input with the plain text taken out again, off the chain.
+  __m128i next = _mm_xor_si128(Load(in), k0);
+  __m128i x = _mm_xor_si128(Load(iv), next);
+  for (std::size_t i = 0;; ++i, in += 16, out += 16) {
     x = _mm_aesenc_si128(x, k1);
     x = _mm_aesenc_si128(x, k2);
     x = _mm_aesenc_si128(x, k3);
@@ -105,8 +111,14 @@ VANDREL_AESNI void CbcEncrypt(const Schedule& s, uint8_t* iv, const uint8_t* in,
     x = _mm_aesenc_si128(x, k7);
     x = _mm_aesenc_si128(x, k8);
     x = _mm_aesenc_si128(x, k9);
-    x = _mm_aesenclast_si128(x, k10);
-    Store(out, x);
+    if (i + 1 == blocks) {
+      x = _mm_aesenclast_si128(x, k10);
+      Store(out, x);
+      break;
+    }
+    next = _mm_xor_si128(Load(in + 16), k0);
+    x = _mm_aesenclast_si128(x, _mm_xor_si128(k10, next));
+    Store(out, _mm_xor_si128(x, next));
   }
   Store(iv, x);
 }
