@@ -96,12 +96,7 @@ inline const char* Road::ReadString(const char* p, bool* escaped) {
   ++p;
   const char* stop = json_scan::ScanPlain(p, end_);
   if (__builtin_expect(stop < end_ && *stop == '"', 1)) {
-    const size_t run = static_cast<size_t>(stop - p);
-    char* room = s_.text.Room(run + 2);
-    room[0] = '"';
-    CopyBytes(room + 1, p, run);
-    room[run + 1] = '"';
-    s_.text.Commit(room + run + 2);
+    AppendQuotedPlain(p, static_cast<size_t>(stop - p), &s_.text);
     return stop + 1;
   }
   return ReadStringSlowly(p, stop, escaped);

@@ -119,12 +119,7 @@ void AppendQuotedJson(const char* s, size_t count, TextBuffer* out) {
   const char* const plain_end = json_scan::ScanPlain(s, end);
   const size_t run = static_cast<size_t>(plain_end - s);
   if (plain_end == end) {
-    // Most keys and values: quoted as they stand, in one copy.
-    char* room = out->Room(run + 2);
-    room[0] = '"';
-    CopyBytes(room + 1, s, run);
-    room[run + 1] = '"';
-    out->Commit(room + run + 2);
+    AppendQuotedPlain(s, run, out);  // most keys and values
     return;
   }
   out->Put('"');

@@ -54,6 +54,15 @@ void AppendEscapedJson(const char* s, size_t count, TextBuffer* out);
 // Appends the quoted string: '"', the escaped bytes, '"'.
 void AppendQuotedJson(const char* s, size_t count, TextBuffer* out);
 
+// Appends a string with nothing to escape in quotes, in one copy.
+inline void AppendQuotedPlain(const char* s, size_t count, TextBuffer* out) {
+  char* room = out->Room(count + 2);
+  room[0] = '"';
+  CopyBytes(room + 1, s, count);
+  room[count + 1] = '"';
+  out->Commit(room + count + 2);
+}
+
 }  // namespace vandrel
 
 #endif  // VANDREL_JSONTEXT_JSON_QUOTE_H
