@@ -13,10 +13,11 @@
 //   openssl       an EVP context keyed once, the iv reset per call
 //   openssl_rekey EVP re-initialised with key and iv on every call,
 //                 alternating between the same two keys
-// and "aes_cbc_encrypt_<n>threads": ours, ours_ctx and openssl at 1 KiB on 1,
-// 2, 4 and 8 threads at once (total throughput), each thread with buffers
-// of its own and, for openssl, one EVP context per thread; ours shares the
-// module state of the exported functions across the threads.
+// and "aes_cbc_encrypt_<n>threads": ours, ours_ctx and openssl at 64 B and
+// 1 KiB on 1, 2, 4 and 8 threads at once (total throughput), each thread
+// with buffers of its own and, for openssl, one EVP context per thread;
+// ours shares the module state of the exported functions across the
+// threads, which at 64 B is most of what a call does.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
@@ -38,8 +39,10 @@ enum class Op { kCbcEncrypt, kCbcDecrypt, kCtr };
 
 constexpr int64_t kSizes[] = {64, 1024, 16384};
 
-// The threaded rows: CBC encryption of this many bytes per call.
+// The threaded rows: CBC encryption of these many bytes per call; the goals
+// are at the larger.
 constexpr int kThreadCounts[] = {1, 2, 4, 8};
+constexpr int64_t kThreadedSmall = 64;
 constexpr int64_t kThreadedSize = 1024;
 
 std::string ThreadedGroup(int threads) {
@@ -274,11 +277,11 @@ void RegisterAes() {
     for (const auto& [impl, fn] :
          {std::pair{ours, BenchOurs}, std::pair{ours + "_ctx", BenchOursContext}}) {
       benchmark::RegisterBenchmark((group + "/" + impl).c_str(), fn, Op::kCbcEncrypt)
-          ->Arg(kThreadedSize)->Threads(threads)->UseRealTime();
+          ->Arg(kThreadedSmall)->Arg(kThreadedSize)->Threads(threads)->UseRealTime();
     }
     benchmark::RegisterBenchmark((group + "/" + openssl).c_str(), BenchOpenssl, Op::kCbcEncrypt,
                                  false)
-        ->Arg(kThreadedSize)->Threads(threads)->UseRealTime();
+        ->Arg(kThreadedSmall)->Arg(kThreadedSize)->Threads(threads)->UseRealTime();
     AddPair({group, ours, openssl});
     AddPair({group, ours + "_ctx", openssl});
   }

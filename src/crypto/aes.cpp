@@ -1,60 +1,45 @@
 // The five exported AES functions: thin wrappers that run the context-based
-// core (aes_core.h) for the process-wide module state.
+// core (aes_core.h) for the process-wide module state (aes_module_state.h).
 //
-// Each call takes effect at one instant between its start and its end:
-// - A call that is given all it needs (a key, and for CBC an iv) reads
-//   nothing of the state. It runs on this thread's context for its key
-//   (aes_key_cache.h) without the lock, then publishes what it leaves
-//   behind, its key and for CBC its chaining value, in one short hold of
-//   the lock: that is its instant, and a call that starts after it ends
-//   sees both.
-// - A call that reads the state (a null key, or a CBC call with a null iv)
-//   holds the lock from its start to its end.
-// The state keeps the last key itself rather than its schedule; a call that
-// needs the schedule takes it from its own thread's context, which expands
-// the key only when that thread last used another one.
+// A call that is given all it needs (a key, and for CBC an iv) runs on its
+// thread's context for its key (aes_key_cache.h) and then publishes what it
+// leaves behind. A call that reads the state holds it from its start to its
+// end. The state keeps the last key itself rather than its schedule; a call
+// that needs the schedule takes it from its own thread's context, which
+// expands the key only when that thread last used another one.
 #include "crypto/aes.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "crypto/aes_core.h"
 #include "crypto/aes_key_cache.h"
-#include "crypto/aes_module_lock.h"
+#include "crypto/aes_module_state.h"
 
 namespace {
 
 using vandrel::aes::Context;
 using vandrel::aes::kBlockSize;
 using vandrel::aes::kKeySize;
+using vandrel::aes::KeyedContext;
+using vandrel::aes::ModuleState;
+using vandrel::aes::PublishFullCall;
+using vandrel::aes::StateHold;
 
-// The cipher module state: the last key given (none before the first, when
-// the schedule is all zero) and the CBC chaining value (all zero before the
-// first iv). With its lock on a cache line of its own, so that a call that
-// takes the lock finds all of it there, and nothing else shares the line.
-struct alignas(64) ModuleState {
-  vandrel::aes::ModuleLock lock;
-  bool has_key = false;
-  uint8_t key[kKeySize] = {};
-  uint8_t chain[kBlockSize] = {};
+// What a thread keeps for its calls. One thread-local object, looked up
+// once per call: on Android before API level 29 every look-up of a
+// thread-local is a function call.
+struct CallerThread {
+  vandrel::aes::KeyCache keys;
+  vandrel::aes::SlotLease lease;
 };
 
-ModuleState g_state;
+thread_local CallerThread t_caller;
 
-// The schedule that the state stands for. Called with the lock held.
-const Context& InstalledContext(const ModuleState& state) {
-  if (state.has_key) return vandrel::aes::ThreadContext(state.key).context;
+// The schedule that the state stands for. Called under a StateHold.
+const Context& InstalledContext(CallerThread& caller, const ModuleState& state) {
+  if (state.has_key) return caller.keys.For(state.key).context;
   static const Context zero{&vandrel::aes::ActiveBackend(), {}};
   return zero;
-}
-
-// Installs the key of a call that read nothing of the state and, when it is
-// not null, its chaining value: both at once.
-void Publish(const uint8_t* key, const uint8_t* chain) {
-  std::lock_guard<vandrel::aes::ModuleLock> hold(g_state.lock);
-  std::memcpy(g_state.key, key, kKeySize);
-  g_state.has_key = true;
-  if (chain != nullptr) std::memcpy(g_state.chain, chain, kBlockSize);
 }
 
 // Copies `length` bytes of input to output and transforms the first block
@@ -72,14 +57,15 @@ void EcbRun(const Context& ctx, const uint8_t* input, uint8_t* output, uint32_t 
 
 void Ecb(const uint8_t* input, const uint8_t* key, uint8_t* output, uint32_t length,
          bool encrypt) {
+  CallerThread& caller = t_caller;
   if (key == nullptr) {
-    std::lock_guard<vandrel::aes::ModuleLock> hold(g_state.lock);
-    EcbRun(InstalledContext(g_state), input, output, length, encrypt);
+    StateHold hold;
+    EcbRun(InstalledContext(caller, hold.state()), input, output, length, encrypt);
     return;
   }
-  const vandrel::aes::KeyedContext& keyed = vandrel::aes::ThreadContext(key);
+  const KeyedContext& keyed = caller.keys.For(key);
   EcbRun(keyed.context, input, output, length, encrypt);
-  Publish(keyed.key, nullptr);
+  PublishFullCall(caller.lease, keyed.key, nullptr);
 }
 
 // CBC encryption from `chain`, which ends as the last whole cipher-text
@@ -112,21 +98,23 @@ using CbcRun = void (*)(const Context&, uint8_t*, const uint8_t*, uint8_t*, uint
 
 void Cbc(CbcRun run, uint8_t* output, const uint8_t* input, uint32_t length, const uint8_t* key,
          const uint8_t* iv) {
+  CallerThread& caller = t_caller;
   if (key != nullptr && iv != nullptr) {
-    const vandrel::aes::KeyedContext& keyed = vandrel::aes::ThreadContext(key);
+    const KeyedContext& keyed = caller.keys.For(key);
     uint8_t chain[kBlockSize];
     std::memcpy(chain, iv, kBlockSize);
     run(keyed.context, chain, input, output, length);
-    Publish(keyed.key, chain);
+    PublishFullCall(caller.lease, keyed.key, chain);
     return;
   }
-  std::lock_guard<vandrel::aes::ModuleLock> hold(g_state.lock);
+  StateHold hold;
+  ModuleState& state = hold.state();
   if (key != nullptr) {
-    std::memcpy(g_state.key, key, kKeySize);
-    g_state.has_key = true;
+    std::memcpy(state.key, key, kKeySize);
+    state.has_key = true;
   }
-  if (iv != nullptr) std::memcpy(g_state.chain, iv, kBlockSize);
-  run(InstalledContext(g_state), g_state.chain, input, output, length);
+  if (iv != nullptr) std::memcpy(state.chain, iv, kBlockSize);
+  run(InstalledContext(caller, state), state.chain, input, output, length);
 }
 
 }  // namespace
@@ -158,14 +146,16 @@ void AES_CTR_xcrypt_buffer(uint8_t* output, uint8_t* input, uint32_t length, con
   uint8_t counter[kBlockSize] = {};
   if (nonce != nullptr) std::memcpy(counter, nonce, kBlockSize);
   const bool run = length > 0 && input != nullptr && output != nullptr;
+  CallerThread& caller = t_caller;
   if (key == nullptr) {
-    std::lock_guard<vandrel::aes::ModuleLock> hold(g_state.lock);
-    if (run) vandrel::aes::CtrXcrypt(InstalledContext(g_state), counter, input, output, length);
+    StateHold hold;
+    const Context& ctx = InstalledContext(caller, hold.state());
+    if (run) vandrel::aes::CtrXcrypt(ctx, counter, input, output, length);
     return;
   }
-  const vandrel::aes::KeyedContext& keyed = vandrel::aes::ThreadContext(key);
+  const KeyedContext& keyed = caller.keys.For(key);
   if (run) vandrel::aes::CtrXcrypt(keyed.context, counter, input, output, length);
-  Publish(keyed.key, nullptr);
+  PublishFullCall(caller.lease, keyed.key, nullptr);
 }
 
 }  // extern "C"

@@ -16,10 +16,12 @@
  * the installed schedule too, and a null nonce counts from zero; null
  * buffers make a call do nothing beyond installing its key and iv.
  *
- * Keys, ivs and nonces are 16 bytes. All buffers are the caller's, and no
- * call allocates; each thread keeps the schedule of the last key it used in
- * storage of its own (set up at its first call, wiped when it ends). Plain
- * C: callable from C and C++. */
+ * Keys, ivs and nonces are 16 bytes. All buffers are the caller's. Each
+ * thread keeps the schedule of the last key it used in storage of its own
+ * (set up at its first call, wiped when it ends), and a slot for what its
+ * calls leave (set up at its first call that passes its key, wiped when it
+ * ends and then kept for a thread to come); beyond these no call
+ * allocates. Plain C: callable from C and C++. */
 #ifndef VANDREL_CRYPTO_AES_H
 #define VANDREL_CRYPTO_AES_H
 

@@ -13,29 +13,23 @@ bool SameKey(const uint8_t* a, const uint8_t* b) {
   return diff == 0;
 }
 
-// The thread's slot: wiped when the thread ends, so that no key outlives
-// the thread that used it.
-struct ThreadSlot : KeyedContext {
-  ~ThreadSlot() {
-    Wipe(context);
-    volatile uint8_t* bytes = key;
-    for (std::size_t i = 0; i < kKeySize; ++i) bytes[i] = 0;
-  }
-};
-
-thread_local ThreadSlot t_slot;
-
 }  // namespace
 
-const KeyedContext& ThreadContext(const uint8_t* key) {
-  ThreadSlot& slot = t_slot;
-  if (!slot.has_key || !SameKey(slot.key, key)) {
+// No key outlives the thread that used it.
+KeyCache::~KeyCache() {
+  Wipe(keyed_.context);
+  volatile uint8_t* bytes = keyed_.key;
+  for (std::size_t i = 0; i < kKeySize; ++i) bytes[i] = 0;
+}
+
+const KeyedContext& KeyCache::For(const uint8_t* key) {
+  if (!keyed_.has_key || !SameKey(keyed_.key, key)) {
     // Copied first, so that the expansion reads the bytes it keeps.
-    std::memcpy(slot.key, key, kKeySize);
-    ExpandKey(slot.context, slot.key);
-    slot.has_key = true;
+    std::memcpy(keyed_.key, key, kKeySize);
+    ExpandKey(keyed_.context, keyed_.key);
+    keyed_.has_key = true;
   }
-  return slot;
+  return keyed_;
 }
 
 }  // namespace vandrel::aes

@@ -7,15 +7,6 @@
 namespace vandrel::aes {
 namespace {
 
-// Tells the core that this is a wait loop (and lets a sibling thread run).
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__) || defined(__arm__)
-  __asm__ __volatile__("yield");
-#endif
-}
-
 // A few hundred rounds of spinning (well under a microsecond to a few,
 // as the core's pause goes) and a few offers of the CPU before a thread
 // parks: far longer than a short hold, far shorter than a long one.

@@ -1,8 +1,9 @@
-// The lock of the AES module state (aes.cpp). Most holds last a few
-// nanoseconds (a call publishing its key and chain), some a whole call (one
-// that reads the state). A thread that finds it taken spins a while, as the
-// holder will most likely be gone before a sleep and a wake-up could even
-// begin, and only then parks until the holder lets go.
+// The lock of the AES module state (aes_module_state.h). Some holds last a
+// whole call (one that reads the state), most a few nanoseconds (a call
+// that publishes behind one of those, a thread taking or giving back its
+// slot). A thread that finds it taken spins a while, as the holder will
+// most likely be gone before a sleep and a wake-up could even begin, and
+// only then parks until the holder lets go.
 //
 // Its two words are meant to share a cache line with the state it guards,
 // so that a holder finds both where the last one left them. std::mutex
@@ -15,6 +16,15 @@
 #include <cstdint>
 
 namespace vandrel::aes {
+
+// Tells the core that this is a wait loop (and lets a sibling thread run).
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+  __asm__ __volatile__("yield");
+#endif
+}
 
 // Meets BasicLockable, for std::lock_guard. Not recursive.
 class ModuleLock {

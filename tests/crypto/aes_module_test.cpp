@@ -230,6 +230,32 @@ TEST(AesModule, ACallContinuesWhatACallOnAnotherThreadLeft) {
   }
 }
 
+// Each call on a thread of its own that has ended before the next call: the
+// chain of the first and the keys of the others are what later calls see,
+// also when a new thread takes over what an ended one held.
+TEST(AesModule, WhatAThreadLeftOutlivesIt) {
+  const auto on_a_thread_that_ends = [](const std::function<void()>& call) {
+    std::thread(call).join();
+  };
+  Bytes in = kPlain;
+  Bytes out(64, kGuard);
+  on_a_thread_that_ends(
+      [&] { AES_CBC_encrypt_buffer(out.data(), in.data(), 32, kKey.data(), kIv.data()); });
+  on_a_thread_that_ends([&] {
+    Bytes scratch(16);
+    AES_ECB_encrypt(kPlain.data(), kFipsKey.data(), scratch.data(), 16);
+  });
+  Bytes block(16);
+  on_a_thread_that_ends([&] { AES_ECB_encrypt(kFipsPlain.data(), nullptr, block.data(), 16); });
+  EXPECT_EQ(ToHex(block), ToHex(kFipsCipher));
+  on_a_thread_that_ends([&] {
+    Bytes scratch(16);
+    AES_CTR_xcrypt_buffer(scratch.data(), in.data(), 16, kKey.data(), kNonce.data());
+  });
+  AES_CBC_encrypt_buffer(&out[32], &in[32], 32, nullptr, nullptr);
+  EXPECT_EQ(ToHex(out), ToHex(kCbcCipher));
+}
+
 TEST(AesModule, EmptyCbcCallWritesNothing) {
   Bytes out(16, kGuard);
   Bytes in = kPlain;

@@ -189,8 +189,9 @@ TEST(NativeStress, BlockFunctionsKeepEachCallWhole) {
 
 // --- Full calls mixed with chaining calls ---
 //
-// Every thread mixes full CBC calls (its own key and iv) with chaining calls
-// (null key and iv) over blocks of its own. A chaining call must give
+// Every thread mixes full CBC calls (its own key and iv; some on a thread
+// of their own that ends at once) with chaining calls (null key and iv)
+// over blocks of its own. A chaining call must give
 // OpenSSL's CBC continued from one state that some order of the calls
 // allows: the key and chain left together by one call that did not start
 // after it ended, with no call that ran wholly between the two. Each call
@@ -450,9 +451,16 @@ TEST(NativeStress, ChainingCallsContinueAStateSomeOrderAllows) {
     Bytes out(c.message.size());
     const auto length = static_cast<uint32_t>(c.message.size());
     for (int round = 0; round < rounds; ++round) {
-      spans.push_back(Timed(clock, [&] {
+      const auto encrypt = [&] {
         AES_CBC_encrypt_buffer(out.data(), in.data(), length, c.key, c.iv);
-      }));
+      };
+      // Now and then on a thread that ends at once, whose state must then
+      // outlive it, while other threads come and go too.
+      if (round % 40 == t % 40) {
+        spans.push_back(Timed(clock, [&] { std::thread(encrypt).join(); }));
+      } else {
+        spans.push_back(Timed(clock, encrypt));
+      }
       if (out != c.cbc) mismatches.Add("full CBC encryption, thread " + std::to_string(t));
       calls.push_back(Chain(clock, blocks, true));
       spans.push_back(Timed(clock, [&] {
