@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace vandrel::aes {
@@ -20,9 +21,13 @@ struct ParkingLot {
   std::condition_variable wake;
 };
 
+// Built in static storage and never destroyed: a thread that ends after
+// the process has begun to exit still gives back its slot under the lock,
+// and may have to park for it.
 ParkingLot& Lot() {
-  static ParkingLot lot;
-  return lot;
+  alignas(ParkingLot) static unsigned char storage[sizeof(ParkingLot)];
+  static ParkingLot* const lot = new (storage) ParkingLot;
+  return *lot;
 }
 
 }  // namespace
