@@ -1,6 +1,6 @@
 // A thread's expansion of the last key it used, so that the exported AES
-// functions, called again and again with one key, expand it once per thread
-// and never while they hold the module's lock.
+// functions, called again and again with one key, expand it once per thread,
+// and a call given its key expands it without holding the module's lock.
 //
 // Kept in the thread's own storage (aes.cpp), so the key and its schedule
 // stay there until the thread uses another key or exits; at its exit both
