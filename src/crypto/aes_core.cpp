@@ -83,6 +83,11 @@ void Wipe(Context& ctx) {
   for (std::size_t i = 0; i < sizeof ctx.schedule.words / sizeof *words; ++i) words[i] = 0;
 }
 
+void WipeKey(uint8_t* key) {
+  volatile uint8_t* bytes = key;
+  for (std::size_t i = 0; i < kKeySize; ++i) bytes[i] = 0;
+}
+
 namespace {
 
 // One-off CBC over whole blocks with a context of the call's own, wiped after.

@@ -52,6 +52,8 @@ inline void ExpandKey(Context& ctx, const uint8_t* key) { ExpandKey(ctx, key, Ac
 
 // Overwrites the key schedule with zeros in a way the compiler keeps.
 void Wipe(Context& ctx);
+// The same for a key (kKeySize bytes) kept outside a context.
+void WipeKey(uint8_t* key);
 
 // The calls below need a context with a key installed.
 inline void EncryptBlock(const Context& ctx, const uint8_t* in, uint8_t* out) {

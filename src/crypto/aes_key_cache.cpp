@@ -18,8 +18,7 @@ bool SameKey(const uint8_t* a, const uint8_t* b) {
 // No key outlives the thread that used it.
 KeyCache::~KeyCache() {
   Wipe(keyed_.context);
-  volatile uint8_t* bytes = keyed_.key;
-  for (std::size_t i = 0; i < kKeySize; ++i) bytes[i] = 0;
+  WipeKey(keyed_.key);
 }
 
 const KeyedContext& KeyCache::For(const uint8_t* key) {

@@ -65,8 +65,7 @@ void Gather(const PublicationSlot& slot) {
 }
 
 void Wipe(PublicationSlot& slot) {
-  volatile uint8_t* key = slot.key;
-  for (std::size_t i = 0; i < kKeySize; ++i) key[i] = 0;
+  WipeKey(slot.key);
   std::memset(slot.chain, 0, kBlockSize);
   slot.key_stamp = 0;
   slot.chain_stamp = 0;
