@@ -62,8 +62,9 @@ class Road {
   bool At(const char* p, char c) const { return p < end_ && *p == c; }
 
   CompactRequest WriteCommonOnly(std::string* out) const;
-  const char* ReadString(const char* p, bool* escaped);
+  __attribute__((always_inline)) inline const char* ReadString(const char* p, bool* escaped);
   const char* ReadStringSlowly(const char* p, const char* stop, bool* escaped);
+  bool ReadFractionAndExponent(const char** at) const;
   const char* ReadNumber(const char* p);
   const char* ReadLiteral(const char* p);
   const char* ReadScalar(const char* p);
@@ -91,10 +92,21 @@ CompactRequest Road::WriteCommonOnly(std::string* out) const {
 }
 
 // p is at the opening quote. Most strings are plain from quote to quote:
-// written here, in line; the others out of line.
+// written here, in line; the others out of line. Most keys and values close
+// within sixteen bytes, which one load finds and one move copies.
 inline const char* Road::ReadString(const char* p, bool* escaped) {
   ++p;
-  const char* stop = json_scan::ScanPlain(p, end_);
+  const char* stop;
+  if (__builtin_expect(end_ - p >= 16, 1)) {
+    const size_t run = json_scan::PlainRun16(p);
+    if (__builtin_expect(run < 16 && p[run] == '"', 1)) {
+      AppendQuotedPlainFrom16(p, run, &s_.text);
+      return p + run + 1;
+    }
+    stop = run < 16 ? p + run : json_scan::ScanPlain(p + 16, end_);
+  } else {
+    stop = json_scan::ScanPlain(p, end_);
+  }
   if (__builtin_expect(stop < end_ && *stop == '"', 1)) {
     AppendQuotedPlain(p, static_cast<size_t>(stop - p), &s_.text);
     return stop + 1;
@@ -146,6 +158,25 @@ __attribute__((noinline)) const char* Road::ReadStringSlowly(const char* p, cons
   }
 }
 
+// The fraction and exponent of a number, either optional, *p at the first
+// byte after the integer part. False for a form that is not strict.
+bool Road::ReadFractionAndExponent(const char** at) const {
+  const char* p = *at;
+  if (At(p, '.')) {
+    ++p;
+    if (p == end_ || !IsDigit(*p)) return false;
+    while (p < end_ && IsDigit(*p)) ++p;
+  }
+  if (At(p, 'e') || At(p, 'E')) {
+    ++p;
+    if (At(p, '+') || At(p, '-')) ++p;
+    if (p == end_ || !IsDigit(*p)) return false;
+    while (p < end_ && IsDigit(*p)) ++p;
+  }
+  *at = p;
+  return true;
+}
+
 // Strict form only; an integer that fits is written as read ("-0" as 0),
 // every other number as the double jsoncpp reads.
 const char* Road::ReadNumber(const char* p) {
@@ -153,32 +184,23 @@ const char* Road::ReadNumber(const char* p) {
   const bool negative = *p == '-';
   if (negative) ++p;
   const char* const digits = p;
-  if (At(p, '0')) {
-    ++p;
-  } else if (p < end_ && IsDigit(*p)) {
+  if (p == end_ || !IsDigit(*p)) return nullptr;
+  if (*p++ != '0') {
     while (p < end_ && IsDigit(*p)) ++p;
-  } else {
-    return nullptr;
   }
   const size_t digit_count = static_cast<size_t>(p - digits);
   bool integer = true;
-  if (At(p, '.')) {
-    ++p;
-    if (p == end_ || !IsDigit(*p)) return nullptr;
-    while (p < end_ && IsDigit(*p)) ++p;
-    integer = false;
-  }
-  if (At(p, 'e') || At(p, 'E')) {
-    ++p;
-    if (At(p, '+') || At(p, '-')) ++p;
-    if (p == end_ || !IsDigit(*p)) return nullptr;
-    while (p < end_ && IsDigit(*p)) ++p;
+  // One look past the digits tells an integer, as most numbers are.
+  if (p < end_ && (*p == '.' || *p == 'e' || *p == 'E')) {
+    if (!ReadFractionAndExponent(&p)) return nullptr;
     integer = false;
   }
   TextBuffer& text = s_.text;
   if (integer && FitsInteger(digits, digit_count, negative)) {
     if (negative && digit_count == 1 && *digits == '0') {
       text.Put('0');
+    } else if (end_ - start >= 16 && p - start <= 16) {
+      text.AppendFrom16(start, static_cast<size_t>(p - start));
     } else {
       text.Append(start, static_cast<size_t>(p - start));
     }
@@ -259,8 +281,11 @@ Road::Head Road::ReadMemberHead(const char** at) {
   member.key_head = request_layout::KeyHead(
       member.key, member.key_size,
       in_request ? static_cast<size_t>(end_ - member.key) : member.key_size);
-  p = SkipSpace(after);
-  if (!At(p, ':')) return Head::kNotCertain;
+  p = after;
+  if (!At(p, ':')) {
+    p = SkipSpace(p);
+    if (!At(p, ':')) return Head::kNotCertain;
+  }
   s_.text.Put(':');
   if (containers_.size() >= kMaxDepth) return Head::kTooDeep;
   *at = p + 1;
@@ -354,30 +379,31 @@ CompactRequest Road::Run(std::string* out) {
 
     p = SkipSpace(p);
     if (containers_.empty()) break;
+    const char next = p < end_ ? *p : '\0';  // no comma, no bracket
     const Container& open = containers_.back();
     if (open.is_object) {
       OpenMember& member = s_.open_members.back();
       member.place.text_end = Offset(text.size());
       member.place.end_object = Offset(s_.objects.size());
-      if (At(p, ',')) {
+      if (next == ',') {
         p = SkipSpace(p + 1);
         const Head head = ReadMemberHead(&p);
         if (head == Head::kTooDeep) return CompactRequest::kTooDeep;
         if (head == Head::kNotCertain) return CompactRequest::kNotCertain;
         value_next = true;
-      } else if (At(p, '}')) {
+      } else if (next == '}') {
         ++p;
         CloseObject();
       } else {
         return CompactRequest::kNotCertain;
       }
     } else {
-      if (At(p, ',')) {
+      if (next == ',') {
         text.Put(',');
         p = SkipSpace(p + 1);
         if (At(p, ']')) return CompactRequest::kNotCertain;  // a trailing comma
         value_next = true;
-      } else if (At(p, ']')) {
+      } else if (next == ']') {
         ++p;
         text.Put(']');
         containers_.pop_back();

@@ -15,6 +15,7 @@
 #define VANDREL_JSONTEXT_JSON_QUOTE_H
 
 #include <cstddef>
+#include <cstring>
 
 #include "jsontext/text_buffer.h"
 
@@ -59,6 +60,16 @@ inline void AppendQuotedPlain(const char* s, size_t count, TextBuffer* out) {
   char* room = out->Room(count + 2);
   room[0] = '"';
   CopyBytes(room + 1, s, count);
+  room[count + 1] = '"';
+  out->Commit(room + count + 2);
+}
+
+// The same for a string of fewer than sixteen bytes that has sixteen
+// readable at `s`: one sixteen-byte move, whatever its length.
+inline void AppendQuotedPlainFrom16(const char* s, size_t count, TextBuffer* out) {
+  char* room = out->Room(17);
+  room[0] = '"';
+  std::memcpy(room + 1, s, 16);
   room[count + 1] = '"';
   out->Commit(room + count + 2);
 }

@@ -112,6 +112,33 @@ inline const char* ScanPlain(const char* p, const char* end) {
 #endif
 }
 
+// The plain run at p within sixteen bytes, all of which must be readable:
+// the offset of the first byte that is not plain, or 16. Keys and most
+// values are that short, so one load tells where the string ends, and the
+// same sixteen bytes can be copied without a look at the length.
+inline size_t PlainRun16(const char* p) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i stops = _mm_or_si128(
+      _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+  // A bit past the sixteen: no stop among them gives 16.
+  return static_cast<size_t>(
+      __builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(stops)) | 0x10000u));
+#elif defined(VANDREL_JSON_SCAN_VECTOR)
+  const uint8x16_t bytes = vld1q_u8(reinterpret_cast<const uint8_t*>(p));
+  const uint8x16_t stops =
+      vorrq_u8(vcltq_s8(vreinterpretq_s8_u8(bytes), vdupq_n_s8(0x20)),
+               vorrq_u8(vceqq_u8(bytes, vdupq_n_u8('"')), vceqq_u8(bytes, vdupq_n_u8('\\'))));
+  const uint64_t mask =
+      vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(stops), 4)), 0);
+  return mask == 0 ? 16 : static_cast<size_t>(__builtin_ctzll(mask) >> 2);
+#else
+  return static_cast<size_t>(ScanPlainWords(p, p + 16) - p);
+#endif
+}
+
 // The raw run of a JSON string for a reader: every byte but '"' and '\\'.
 // The reader keeps controls and bytes of any UTF-8, well-formed or not, as
 // they stand, so only the closing quote and an escape end the run; a string

@@ -154,19 +154,32 @@ void CloseObject(Layout* layout, uint32_t object_index, size_t first_member, siz
 // Every byte of the text is copied at most once (a member dropped for a
 // later equal key not at all), so the result needs no more than the text
 // plus two braces per object and a comma per member.
+//
+// A piece of up to kSlack bytes, as most are, is copied as kSlack bytes
+// whatever its length: the text is given that much room after its end, and
+// so is `out`, and what a copy writes past a piece the next one overwrites.
 void WriteOut(Layout* layout, std::string* out, size_t (*capacity)(size_t size)) {
+  constexpr size_t kSlack = 32;
+  layout->text.Room(kSlack);
   const TextBuffer& text = layout->text;
   const std::vector<Member>& members = layout->members;
   const std::vector<Object>& objects = layout->objects;
   std::vector<Step>& steps = layout->steps;
-  const size_t most = text.size() + 2 * objects.size() + members.size();
+  const size_t most = text.size() + 2 * objects.size() + members.size() + kSlack;
   out->clear();
   out->reserve(capacity != nullptr ? capacity(most) : most);
   out->resize(most);
   char* o = &(*out)[0];
   const auto copy = [&](uint32_t from, uint32_t to) {
-    CopyBytes(o, text.data() + from, to - from);
-    o += to - from;
+    const char* piece = text.data() + from;
+    const size_t count = to - from;
+    if (count <= kSlack) {
+      std::memcpy(o, piece, 16);
+      std::memcpy(o + 16, piece + 16, 16);
+    } else {
+      std::memcpy(o, piece, count);
+    }
+    o += count;
   };
   // Steps are filled in place, not built aside and copied.
   const auto push = [&](bool of_members, uint32_t at, uint32_t end, uint32_t next, uint32_t last) {
@@ -186,18 +199,23 @@ void WriteOut(Layout* layout, std::string* out, size_t (*capacity)(size_t size))
   while (!steps.empty()) {
     Step& step = steps.back();
     if (step.members) {
-      if (step.next == step.end) {
+      // Members without objects in them, most of them, in one loop.
+      uint32_t next = step.next;
+      for (; next != step.end; ++next) {
+        const Member& member = members[next];
+        if (member.first_object != member.end_object) break;
+        if (next != step.at) *o++ = ',';
+        copy(member.text_begin, member.text_end);
+      }
+      if (next == step.end) {
         *o++ = '}';
         steps.pop_back();
         continue;
       }
-      if (step.next != step.at) *o++ = ',';
-      const Member& member = members[step.next++];
-      if (member.first_object == member.end_object) {
-        copy(member.text_begin, member.text_end);
-      } else {
-        push(false, member.text_begin, member.text_end, member.first_object, member.end_object);
-      }
+      if (next != step.at) *o++ = ',';
+      const Member& member = members[next];
+      step.next = next + 1;
+      push(false, member.text_begin, member.text_end, member.first_object, member.end_object);
       continue;
     }
     if (step.next == step.last) {

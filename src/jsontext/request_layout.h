@@ -119,7 +119,8 @@ inline uint64_t KeyHead(const char* key, size_t size, size_t readable) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     head = __builtin_bswap64(head);
 #endif
-    if (size < 8) head = size == 0 ? 0 : head & ~(~uint64_t{0} >> (8 * size));
+    // Shifting all ones by 0 (a key of no bytes) masks all of them off.
+    if (size < 8) head &= ~(~uint64_t{0} >> (8 * size));
     return head;
   }
   for (size_t i = 0; i < 8; ++i) {

@@ -71,6 +71,12 @@ class TextBuffer {
     CopyBytes(Room(count), bytes, count);  // `bytes` may be null when count is 0
     size_ += count;
   }
+  // Appends `count` bytes, at most 16, by one sixteen-byte move: sixteen
+  // bytes must be readable at `bytes`. The bytes past `count` are room.
+  void AppendFrom16(const char* bytes, size_t count) {
+    std::memcpy(Room(16), bytes, 16);
+    size_ += count;
+  }
   void Put(char c) {
     *Room(1) = c;
     ++size_;

@@ -24,9 +24,20 @@ struct Scanner {
 bool StopsPlain(unsigned char c) { return c < 0x20 || c >= 0x80 || c == '"' || c == '\\'; }
 bool StopsRaw(unsigned char c) { return c == '"' || c == '\\'; }
 
+// PlainRun16 over a whole range: sixteen bytes at a time while there are
+// that many, then the chosen scan.
+const char* ScanPlainBy16(const char* p, const char* end) {
+  for (; end - p >= 16; p += 16) {
+    const size_t run = vandrel::json_scan::PlainRun16(p);
+    if (run < 16) return p + run;
+  }
+  return vandrel::json_scan::ScanPlain(p, end);
+}
+
 std::vector<Scanner> Scanners() {
   std::vector<Scanner> scanners = {{"plain words", vandrel::json_scan::ScanPlainWords, StopsPlain},
                                    {"plain chosen", vandrel::json_scan::ScanPlain, StopsPlain},
+                                   {"plain by sixteen", ScanPlainBy16, StopsPlain},
                                    {"raw words", vandrel::json_scan::ScanRawWords, StopsRaw},
                                    {"raw chosen", vandrel::json_scan::ScanRaw, StopsRaw}};
 #if defined(VANDREL_JSON_SCAN_VECTOR)
