@@ -10,6 +10,7 @@
 #include "crypto/aes.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "crypto/aes_core.h"
 #include "crypto/aes_key_cache.h"
@@ -27,17 +28,72 @@ using vandrel::aes::StateHold;
 
 // What a thread keeps for its calls. One thread-local object, looked up
 // once per call: on Android before API level 29 every look-up of a
-// thread-local is a function call.
+// thread-local is a function call. Nothing runs when it is destroyed, so
+// the look-up needs no guard, which would be a second thread-local to look
+// up; the thread's first call registers ThreadEnd, which gives back what
+// it holds.
 struct CallerThread {
   vandrel::aes::KeyCache keys;
   vandrel::aes::SlotLease lease;
+  bool end_registered = false;
+  bool ended = false;  // ThreadEnd has run
 };
+
+static_assert(std::is_trivially_destructible_v<CallerThread>,
+              "a destructor would put a guard in front of every look-up");
 
 thread_local CallerThread t_caller;
 
+void GiveBack(CallerThread& caller) {
+  caller.lease.Return();
+  caller.keys.Forget();
+}
+
+struct ThreadEnd {
+  ~ThreadEnd() {
+    GiveBack(t_caller);
+    t_caller.ended = true;
+  }
+};
+
+__attribute__((noinline)) void RegisterThreadEnd(CallerThread& caller) {
+  [[maybe_unused]] thread_local ThreadEnd end;
+  caller.end_registered = true;
+}
+
+// The address is taken once, as a value the compiler cannot recompute:
+// GCC would otherwise look the thread-local up again at each use.
+CallerThread& ThisThread() {
+  CallerThread* thread = &t_caller;
+  asm("" : "+r"(thread));
+  return *thread;
+}
+
+// The thread's CallerThread for one call. A call made after the thread's
+// ThreadEnd has run (from another thread-local's destructor) gives back
+// what it left there as it returns, so that its state reaches the module
+// and its key does not stay in the thread's storage.
+class Caller {
+ public:
+  Caller() : thread_(ThisThread()) {
+    if (__builtin_expect(!thread_.end_registered, 0)) RegisterThreadEnd(thread_);
+  }
+  ~Caller() {
+    if (__builtin_expect(thread_.ended, 0)) GiveBack(thread_);
+  }
+  Caller(const Caller&) = delete;
+  Caller& operator=(const Caller&) = delete;
+
+  vandrel::aes::KeyCache& keys() const { return thread_.keys; }
+  vandrel::aes::SlotLease& lease() const { return thread_.lease; }
+
+ private:
+  CallerThread& thread_;
+};
+
 // The schedule that the state stands for. Called under a StateHold.
-const Context& InstalledContext(CallerThread& caller, const ModuleState& state) {
-  if (state.has_key) return caller.keys.For(state.key).context;
+const Context& InstalledContext(const Caller& caller, const ModuleState& state) {
+  if (state.has_key) return caller.keys().For(state.key).context;
   static const Context zero{&vandrel::aes::ActiveBackend(), {}};
   return zero;
 }
@@ -57,15 +113,15 @@ void EcbRun(const Context& ctx, const uint8_t* input, uint8_t* output, uint32_t 
 
 void Ecb(const uint8_t* input, const uint8_t* key, uint8_t* output, uint32_t length,
          bool encrypt) {
-  CallerThread& caller = t_caller;
+  const Caller caller;
   if (key == nullptr) {
     StateHold hold;
     EcbRun(InstalledContext(caller, hold.state()), input, output, length, encrypt);
     return;
   }
-  const KeyedContext& keyed = caller.keys.For(key);
+  const KeyedContext& keyed = caller.keys().For(key);
   EcbRun(keyed.context, input, output, length, encrypt);
-  PublishFullCall(caller.lease, keyed.key, nullptr);
+  PublishFullCall(caller.lease(), keyed.key, nullptr);
 }
 
 // CBC encryption from `chain`, which ends as the last whole cipher-text
@@ -98,13 +154,13 @@ using CbcRun = void (*)(const Context&, uint8_t*, const uint8_t*, uint8_t*, uint
 
 void Cbc(CbcRun run, uint8_t* output, const uint8_t* input, uint32_t length, const uint8_t* key,
          const uint8_t* iv) {
-  CallerThread& caller = t_caller;
+  const Caller caller;
   if (key != nullptr && iv != nullptr) {
-    const KeyedContext& keyed = caller.keys.For(key);
+    const KeyedContext& keyed = caller.keys().For(key);
     uint8_t chain[kBlockSize];
     std::memcpy(chain, iv, kBlockSize);
     run(keyed.context, chain, input, output, length);
-    PublishFullCall(caller.lease, keyed.key, chain);
+    PublishFullCall(caller.lease(), keyed.key, chain);
     return;
   }
   StateHold hold;
@@ -146,16 +202,16 @@ void AES_CTR_xcrypt_buffer(uint8_t* output, uint8_t* input, uint32_t length, con
   uint8_t counter[kBlockSize] = {};
   if (nonce != nullptr) std::memcpy(counter, nonce, kBlockSize);
   const bool run = length > 0 && input != nullptr && output != nullptr;
-  CallerThread& caller = t_caller;
+  const Caller caller;
   if (key == nullptr) {
     StateHold hold;
     const Context& ctx = InstalledContext(caller, hold.state());
     if (run) vandrel::aes::CtrXcrypt(ctx, counter, input, output, length);
     return;
   }
-  const KeyedContext& keyed = caller.keys.For(key);
+  const KeyedContext& keyed = caller.keys().For(key);
   if (run) vandrel::aes::CtrXcrypt(keyed.context, counter, input, output, length);
-  PublishFullCall(caller.lease, keyed.key, nullptr);
+  PublishFullCall(caller.lease(), keyed.key, nullptr);
 }
 
 }  // extern "C"

@@ -15,10 +15,10 @@ bool SameKey(const uint8_t* a, const uint8_t* b) {
 
 }  // namespace
 
-// No key outlives the thread that used it.
-KeyCache::~KeyCache() {
+void KeyCache::Forget() {
   Wipe(keyed_.context);
   WipeKey(keyed_.key);
+  keyed_.has_key = false;
 }
 
 const KeyedContext& KeyCache::For(const uint8_t* key) {

@@ -21,12 +21,17 @@ struct KeyedContext {
   bool has_key = false;
 };
 
+// Nothing runs when it is destroyed (see SlotLease): its holder calls
+// Forget.
 class KeyCache {
  public:
   KeyCache() = default;
-  ~KeyCache();
   KeyCache(const KeyCache&) = delete;
   KeyCache& operator=(const KeyCache&) = delete;
+
+  // Overwrites the key and its schedule with zeros; the next call of For
+  // expands its key again.
+  void Forget();
 
   // The context for `key` (16 bytes), expanded by the active back end
   // unless it holds that key already. The reference stays valid, and its

@@ -97,12 +97,20 @@ void Store(uint8_t* to, uint64_t& stamp_to, const uint8_t* from, std::size_t siz
 
 }  // namespace
 
-SlotLease::~SlotLease() {
+std::size_t SlotsMade() {
+  std::lock_guard<ModuleLock> hold(g_shared.lock);
+  std::size_t count = 0;
+  for (const PublicationSlot* slot = g_shared.slots; slot != nullptr; slot = slot->next) ++count;
+  return count;
+}
+
+void SlotLease::Return() {
   if (slot_ == nullptr) return;
   std::lock_guard<ModuleLock> hold(g_shared.lock);
   Gather(*slot_);
   Wipe(*slot_);
   slot_->taken = 0;
+  slot_ = nullptr;
 }
 
 void PublishFullCall(SlotLease& lease, const uint8_t* key, const uint8_t* chain) {

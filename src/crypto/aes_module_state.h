@@ -25,6 +25,7 @@
 #ifndef VANDREL_CRYPTO_AES_MODULE_STATE_H
 #define VANDREL_CRYPTO_AES_MODULE_STATE_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "crypto/aes_core.h"
@@ -40,18 +41,27 @@ struct ModuleState {
 struct PublicationSlot;
 
 // A thread's slot, taken at its first full call and given back when the
-// thread ends: kept in the thread's own storage (aes.cpp).
+// thread ends: kept in the thread's own storage (aes.cpp). It has nothing
+// to run when destroyed, so the thread-local that holds it needs no guard;
+// its holder calls Return.
 class SlotLease {
  public:
   SlotLease() = default;
-  ~SlotLease();
   SlotLease(const SlotLease&) = delete;
   SlotLease& operator=(const SlotLease&) = delete;
+
+  // Folds the slot's state into the module's, wipes the slot and gives it
+  // to the next thread that needs one. A later full call takes a slot again.
+  void Return();
 
  private:
   friend void PublishFullCall(SlotLease&, const uint8_t*, const uint8_t*);
   PublicationSlot* slot_ = nullptr;
 };
+
+// How many slots the process has made (they are never freed): no more than
+// the threads that made full calls at one time.
+std::size_t SlotsMade();
 
 // Leaves `key` and, unless it is null, `chain` (16 bytes each) as the
 // state: the end of a full call on the thread that holds `lease`.

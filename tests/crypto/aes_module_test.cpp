@@ -18,6 +18,7 @@
 #include "aes_vectors.h"
 #include "crypto/aes.h"
 #include "crypto/aes_core.h"
+#include "crypto/aes_module_state.h"
 
 extern "C" int vandrel_aes_c_header_check(void);
 
@@ -254,6 +255,53 @@ TEST(AesModule, WhatAThreadLeftOutlivesIt) {
   });
   AES_CBC_encrypt_buffer(&out[32], &in[32], 32, nullptr, nullptr);
   EXPECT_EQ(ToHex(out), ToHex(kCbcCipher));
+}
+
+// A thread-local whose destructor makes a call. Made before its thread's
+// first AES call, it is destroyed after what that call set up for the
+// thread has been given back.
+struct CallAtThreadEnd {
+  std::function<void()> call;
+  ~CallAtThreadEnd() {
+    if (call) call();
+  }
+};
+
+// The full call made at the thread's very end leaves its key and chain to
+// the next call that reads the state, as any other full call does.
+TEST(AesModule, ACallFromAThreadLocalDestructorAfterTheThreadsEndIsKept) {
+  Bytes in = kPlain;
+  Bytes out(64, kGuard);
+  std::thread([&] {
+    thread_local CallAtThreadEnd at_end;
+    at_end.call = [&] {
+      AES_CBC_encrypt_buffer(out.data(), in.data(), 32, kKey.data(), kIv.data());
+    };
+    Bytes scratch(16);
+    AES_ECB_encrypt(kFipsPlain.data(), kFipsKey.data(), scratch.data(), 16);
+  }).join();
+  AES_CBC_encrypt_buffer(&out[32], &in[32], 32, nullptr, nullptr);
+  EXPECT_EQ(ToHex(out), ToHex(kCbcCipher));
+}
+
+// Threads that end one after another take turns on one slot, also when
+// their last call comes from a thread-local destructor after the end.
+TEST(AesModule, ThreadsThatHaveEndedGiveTheirSlotsBack) {
+  const std::size_t before = SlotsMade();
+  for (int i = 0; i < 40; ++i) {
+    std::thread([] {
+      Bytes in = kPlain;
+      Bytes out(32);
+      thread_local CallAtThreadEnd at_end;
+      at_end.call = [] {
+        Bytes late_in = kPlain;
+        Bytes late_out(32);
+        AES_CBC_encrypt_buffer(late_out.data(), late_in.data(), 32, kKey.data(), kIv.data());
+      };
+      AES_CBC_encrypt_buffer(out.data(), in.data(), 32, kKey.data(), kIv.data());
+    }).join();
+  }
+  EXPECT_LE(SlotsMade(), before + 1);
 }
 
 TEST(AesModule, EmptyCbcCallWritesNothing) {
