@@ -71,8 +71,8 @@ CallerThread& ThisThread() {
 
 // The thread's CallerThread for one call. A call made after the thread's
 // ThreadEnd has run (from another thread-local's destructor) gives back
-// what it left there as it returns, so that its state reaches the module
-// and its key does not stay in the thread's storage.
+// what it set up there as it returns, so that its slot goes back and its
+// key does not stay in the thread's storage.
 class Caller {
  public:
   Caller() : thread_(ThisThread()) {
