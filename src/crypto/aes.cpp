@@ -152,7 +152,9 @@ void CbcDecryptRun(const Context& ctx, uint8_t* chain, const uint8_t* input, uin
 
 using CbcRun = void (*)(const Context&, uint8_t*, const uint8_t*, uint8_t*, uint32_t);
 
-void Cbc(CbcRun run, uint8_t* output, const uint8_t* input, uint32_t length, const uint8_t* key,
+// The run is a template argument, so that it is compiled into the call.
+template <CbcRun run>
+void Cbc(uint8_t* output, const uint8_t* input, uint32_t length, const uint8_t* key,
          const uint8_t* iv) {
   const Caller caller;
   if (key != nullptr && iv != nullptr) {
@@ -187,12 +189,12 @@ void AES_ECB_decrypt(const uint8_t* input, const uint8_t* key, uint8_t* output, 
 
 void AES_CBC_encrypt_buffer(uint8_t* output, uint8_t* input, uint32_t length, const uint8_t* key,
                             const uint8_t* iv) {
-  Cbc(CbcEncryptRun, output, input, length, key, iv);
+  Cbc<CbcEncryptRun>(output, input, length, key, iv);
 }
 
 void AES_CBC_decrypt_buffer(uint8_t* output, uint8_t* input, uint32_t length, const uint8_t* key,
                             const uint8_t* iv) {
-  Cbc(CbcDecryptRun, output, input, length, key, iv);
+  Cbc<CbcDecryptRun>(output, input, length, key, iv);
 }
 
 const char* AES_backend_name(void) { return vandrel::aes::ActiveBackendName(); }

@@ -6,11 +6,14 @@
 namespace vandrel::aes {
 namespace {
 
-// Compares without a branch on the bytes themselves.
+// Compares without a branch on the bytes themselves: two words each.
 bool SameKey(const uint8_t* a, const uint8_t* b) {
-  unsigned diff = 0;
-  for (std::size_t i = 0; i < kKeySize; ++i) diff |= static_cast<unsigned>(a[i] ^ b[i]);
-  return diff == 0;
+  static_assert(kKeySize == 16, "two words of eight bytes");
+  uint64_t a_words[2];
+  uint64_t b_words[2];
+  std::memcpy(a_words, a, sizeof a_words);
+  std::memcpy(b_words, b, sizeof b_words);
+  return ((a_words[0] ^ b_words[0]) | (a_words[1] ^ b_words[1])) == 0;
 }
 
 }  // namespace

@@ -257,6 +257,25 @@ TEST(AesModule, WhatAThreadLeftOutlivesIt) {
   EXPECT_EQ(ToHex(out), ToHex(kCbcCipher));
 }
 
+// The thread's key cache tells keys apart by every byte: right after a
+// key, one that differs from it in a single byte encrypts as it does on a
+// thread that has cached nothing.
+TEST(AesModule, AKeyThatDiffersInOneByteIsExpandedAnew) {
+  for (const std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{8}, std::size_t{15}}) {
+    Bytes other = kFipsKey;
+    other[at] ^= 0x01;
+    Bytes fresh(16);
+    std::thread([&] { AES_ECB_encrypt(kFipsPlain.data(), other.data(), fresh.data(), 16); }).join();
+    Bytes first(16);
+    Bytes second(16);
+    AES_ECB_encrypt(kFipsPlain.data(), kFipsKey.data(), first.data(), 16);
+    AES_ECB_encrypt(kFipsPlain.data(), other.data(), second.data(), 16);
+    EXPECT_EQ(ToHex(first), ToHex(kFipsCipher)) << "byte " << at;
+    EXPECT_EQ(ToHex(second), ToHex(fresh)) << "byte " << at;
+    EXPECT_NE(ToHex(second), ToHex(kFipsCipher)) << "byte " << at;
+  }
+}
+
 // A thread-local whose destructor makes a call. Made before its thread's
 // first AES call, it is destroyed after what that call set up for the
 // thread has been given back.
