@@ -36,8 +36,10 @@ char* ByteBuffer::Reserve(size_t extra) {
   if (capacity_ - size_ < extra) {
     if (extra > SIZE_MAX / 2 - size_) throw std::bad_alloc();
     const size_t wanted = std::max(size_ + extra, capacity_ + capacity_ / 2);
-    void* grown = std::realloc(data_, wanted);
-    if (grown == nullptr) throw std::bad_alloc();
+    void* grown = nullptr;
+    if (posix_memalign(&grown, kAlignment, wanted) != 0) throw std::bad_alloc();
+    if (size_ > 0) std::memcpy(grown, data_, size_);
+    std::free(data_);
     data_ = static_cast<char*>(grown);
     capacity_ = wanted;
   }
