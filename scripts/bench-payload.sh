@@ -8,6 +8,13 @@
 # library's own work scales), and the least that reading the file costs
 # (read() and Decrypt per line, no checks, no output, one core).
 #
+# The page cache holds a file as its writer left it: this capture, written
+# by stdio 4 KiB at a time, sits in 4 KiB pages, which the kernel copies out
+# at less than half the rate of the larger pieces that reading a file from
+# disk leaves. The goals are taken on the capture as a file read
+# from disk (flushed, dropped from the cache and read back once); a few
+# rounds before that give the one-core figures as written.
+#
 #   scripts/bench-payload.sh [--quick]
 #
 # --quick: 10,000 lines and two rounds, a smoke run; figures for the docs come
@@ -27,9 +34,10 @@ cd "$(dirname "$0")/.."
 
 lines=100000
 rounds=7
+written_rounds=3
 case "${1:-}" in
   "") ;;
-  --quick) lines=10000 rounds=2 ;;
+  --quick) lines=10000 rounds=2 written_rounds=1 ;;
   *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
 esac
 size=4096
@@ -85,7 +93,23 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-for name in loop loop4 stream one four one_ratio four_ratio loop4_ratio stream_ratio rss; do : > "$work/$name"; done
+for name in loop loop4 stream one four one_ratio four_ratio loop4_ratio stream_ratio rss written_one_ratio; do
+  : > "$work/$name"
+done
+
+# One core on the capture as its writer left it in the page cache.
+for ((round = 1; round <= written_rounds; round++)); do
+  loop=$(taskset -c "$one_cpu" "$capture_tool" decrypt "$work/key.txt" "$work/capture.txt" 3 | cut -d' ' -f1)
+  one=$(tool_rate "$one_cpu" 1)
+  echo "as written, round $round: AesUtils::Decrypt loop $loop lines/s, tool on 1 core $one ($(ratio "$one" "$loop"))"
+  ratio "$one" "$loop" >> "$work/written_one_ratio"; echo >> "$work/written_one_ratio"
+done
+
+# The capture as a file read from disk: flushed, dropped from the page
+# cache (dd's nocache) and read back whole.
+sync "$work/capture.txt"
+dd if="$work/capture.txt" iflag=nocache count=0 status=none
+cat "$work/capture.txt" > /dev/null
 for ((round = 1; round <= rounds; round++)); do
   loop=$(taskset -c "$one_cpu" "$capture_tool" decrypt "$work/key.txt" "$work/capture.txt" 3 | cut -d' ' -f1)
   one=$(tool_rate "$one_cpu" 1)
@@ -104,7 +128,7 @@ for ((round = 1; round <= rounds; round++)); do
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
-for name in loop loop4 stream one four one_ratio four_ratio loop4_ratio stream_ratio; do
+for name in loop loop4 stream one four one_ratio four_ratio loop4_ratio stream_ratio written_one_ratio; do
   printf -v "$name" '%s' "$(median < "$work/$name")"
 done
 range() { sort -n "$work/$1" | sed -n '1p;$p' | paste -sd' ' | awk '{ print $1 " to " $2 }'; }
@@ -115,7 +139,8 @@ verdict() { awk -v r="$1" -v goal="$2" 'BEGIN { print (r >= goal ? "met" : "miss
        "Linux $(uname -r); $(c++ --version | head -n1)"
   echo "Load average: $load_before at the start, $load_after at the end"
   echo "Capture: $lines sealed requests of $size bytes ($(($(wc -c < "$work/capture.txt") / 1000000)) MB)," \
-       "$rounds rounds, medians; one core = CPU $one_cpu, four = CPUs $four_cpus"
+       "$rounds rounds, medians; one core = CPU $one_cpu, four = CPUs $four_cpus;" \
+       "the capture as a file read from disk"
   echo
   echo "| run | lines/s | ratio (range over the rounds) | goal |"
   echo "|---|---:|---|---|"
@@ -124,6 +149,9 @@ verdict() { awk -v r="$1" -v goal="$2" 'BEGIN { print (r >= goal ? "met" : "miss
   echo "| open --lines --jobs 1, 1 core | $one | $one_ratio of the loop ($(range one_ratio)) | >= 0.50: $(verdict "$one_ratio" 0.5) |"
   echo "| the loop on 4 threads, 4 cores | $loop4 | $loop4_ratio x the loop ($(range loop4_ratio)) | (the machine's own scaling) |"
   echo "| open --lines --jobs 4, 4 cores | $four | $four_ratio x 1 core ($(range four_ratio)) | >= 3.00: $(verdict "$four_ratio" 3) |"
+  echo
+  echo "The capture as written, still in the page cache from its writes (4 KiB pages): open --lines --jobs 1" \
+       "reached $written_one_ratio of the loop ($(range written_one_ratio), $written_rounds rounds)"
   [[ -n $rss ]] && echo && echo "Peak resident memory of the tool: $((rss / 1024)) MiB"
 } > "$results/payload.md"
 echo
