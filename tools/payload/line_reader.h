@@ -18,9 +18,9 @@ namespace payload {
 // read into it right away). Throws std::bad_alloc when it cannot grow.
 //
 // Its bytes start on a page, as a range of a file does: the kernel copies a
-// page-aligned read about twice as fast into a page as into a buffer that
-// malloc starts 16 bytes in (11 against 6 GB/s on AMD Zen), where each
-// store lands just past the load it follows within a page.
+// read from a page's start about twice as fast into a page as into a buffer
+// that malloc starts 16 bytes in (11 against 6 to 8 GB/s on an AMD EPYC),
+// where the destination sits just past the source's place in a page.
 class ByteBuffer {
  public:
   static constexpr size_t kAlignment = 4096;
