@@ -11,9 +11,9 @@
 # The page cache holds a file as its writer left it: this capture, written
 # by stdio 4 KiB at a time, sits in 4 KiB pages, which the kernel copies out
 # at less than half the rate of the larger pieces that reading a file from
-# disk leaves. The goals are taken on the capture as a file read
-# from disk (flushed, dropped from the cache and read back once); a few
-# rounds before that give the one-core figures as written.
+# disk leaves. The goals are taken on the capture as a file read from disk
+# (flushed, dropped from the cache and read back once); a few rounds before
+# that give the one-core figures as written.
 #
 #   scripts/bench-payload.sh [--quick]
 #

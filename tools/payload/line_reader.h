@@ -23,8 +23,6 @@ namespace payload {
 // where the destination sits just past the source's place in a page.
 class ByteBuffer {
  public:
-  static constexpr size_t kAlignment = 4096;
-
   ByteBuffer() = default;
   ByteBuffer(const ByteBuffer&) = delete;
   ByteBuffer& operator=(const ByteBuffer&) = delete;
@@ -45,6 +43,8 @@ class ByteBuffer {
   void Terminate() { *Reserve(1) = '\0'; }
 
  private:
+  static constexpr size_t kAlignment = 4096;
+
   char* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
