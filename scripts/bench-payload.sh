@@ -151,7 +151,7 @@ verdict() { awk -v r="$1" -v goal="$2" 'BEGIN { print (r >= goal ? "met" : "miss
   echo "| open --lines --jobs 4, 4 cores | $four | $four_ratio x 1 core ($(range four_ratio)) | >= 3.00: $(verdict "$four_ratio" 3) |"
   echo
   echo "The capture as written, still in the page cache from its writes (4 KiB pages): open --lines --jobs 1" \
-       "reached $written_one_ratio of the loop ($(range written_one_ratio), $written_rounds rounds)"
+       "reached $written_one_ratio of the loop ($(range written_one_ratio), rounds: $written_rounds)"
   [[ -n $rss ]] && echo && echo "Peak resident memory of the tool: $((rss / 1024)) MiB"
 } > "$results/payload.md"
 echo
