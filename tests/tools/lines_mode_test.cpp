@@ -143,6 +143,9 @@ const Input kInputs[] = {
     {"cr_at_the_end", "a\r"},
     {"cr_inside", "x\ry\n\r\r\n"},
     {"a_long_line", std::string(5000, 'L') + "\nshort\n"},
+    // Longer than the room a range's buffer starts with after the range:
+    // the buffer grows while the line is read.
+    {"a_line_past_the_tail_room", "first\n" + std::string(100000, 'M') + "\nshort\n"},
     {"mixed", MixedLines()},
     {"many_lines", ManyLines()},
 };

@@ -20,6 +20,12 @@ constexpr size_t kMinRead = 64 * 1024;
 // The reads of a range's last line, after the range.
 constexpr size_t kFirstTailRead = 4 * 1024;
 constexpr size_t kMaxTailRead = 1024 * 1024;
+// Room a range's buffer gets up front for the first reads after it: enough
+// for a last line that ends within 60 KiB of the range. A buffer that grows
+// is copied and the old one freed, and freeing a large one unmaps it, which
+// stalls every thread of the process (its page faults, and a TLB flush on
+// each core it runs on).
+constexpr size_t kTailRoom = 64 * 1024;
 
 }  // namespace
 
@@ -174,6 +180,7 @@ void ReadRange(LineBatch* batch) {
   const InputFile& input = *batch->range_of;
   ByteBuffer& lines = batch->lines;
   lines.Resize(0);
+  lines.Reserve(static_cast<size_t>(batch->range_end - batch->range_begin) + kTailRoom);
   batch->start = 0;
   batch->range_of = nullptr;
   uint64_t end = batch->range_begin;

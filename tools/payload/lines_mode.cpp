@@ -54,7 +54,7 @@ bool IsBlankLine(const char* line, size_t length) {
 class BatchWorker {
  public:
   BatchWorker(const LinesSettings& settings, const std::string& key)
-      : open_(settings.command == Command::kOpen), codec_(key, settings.envelope) {}
+      : open_(settings.command == Command::kOpen), batch_bytes_(settings.batch_bytes), codec_(key, settings.envelope) {}
 
   void Process(Batch* batch) {
     batch->output.clear();
@@ -62,6 +62,11 @@ class BatchWorker {
     batch->fatal.clear();
     batch->lines = 0;
     try {
+      // An output grows to about half its input (open) or twice it (seal).
+      // Room for a batch's worth from the start spares the doublings: each
+      // copies, and a large block that is freed is unmapped, which stalls
+      // every thread of the process.
+      if (batch->output.capacity() < batch_bytes_) batch->output.reserve(batch_bytes_);
       if (batch->input.range_of != nullptr) ReadRange(&batch->input);
       ProcessLines(batch);
     } catch (const Failure& failure) {
@@ -106,6 +111,7 @@ class BatchWorker {
   }
 
   const bool open_;
+  const size_t batch_bytes_;
   ItemCodec codec_;
 };
 
