@@ -12,6 +12,11 @@
 //     the median of PASSES passes (default 5) as "lines/s". With THREADS,
 //     each thread loops over its share of the lines (a contiguous part):
 //     how far the library's own work scales on this machine.
+//   payload_capture cached KEY-FILE CAPTURE [PASSES [THREADS]]
+//     The same loop, but each thread opens the first line of its share over
+//     and over, as many times as the share has lines: the work stays in the
+//     core's own cache, so with THREADS it shows how far this machine's
+//     cores themselves scale, with no memory read in common.
 //   payload_capture stream KEY-FILE CAPTURE [PASSES]
 //     The file read with read() in 256 KiB pieces and AesUtils::Decrypt
 //     called on each line, with no check and no output: the least that any
@@ -73,7 +78,7 @@ int Requests(std::size_t count, std::size_t size) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int Decrypt(const std::string& key, const char* path, int passes, unsigned threads) {
+int Decrypt(const std::string& key, const char* path, int passes, unsigned threads, bool cached) {
   std::string capture;
   if (std::FILE* file = std::fopen(path, "rb")) {
     char chunk[1 << 16];
@@ -99,7 +104,7 @@ int Decrypt(const std::string& key, const char* path, int passes, unsigned threa
     // Summed here and stored once: the threads' sinks share a cache line.
     unsigned sum = 0;
     for (std::size_t i = begin; i < end; ++i) {
-      char* plain = AesUtils::Decrypt(lines[i], key_bytes);
+      char* plain = AesUtils::Decrypt(lines[cached ? begin : i], key_bytes);
       sum += static_cast<unsigned char>(plain[0]);
       std::free(plain);
     }
@@ -177,15 +182,17 @@ int main(int argc, char** argv) {
     const int passes = argc >= 5 ? std::atoi(argv[4]) : 5;
     return Stream(KeyText(argv[2]), argv[3], passes > 0 ? passes : 1);
   }
-  if (argc >= 4 && std::strcmp(argv[1], "decrypt") == 0) {
+  const bool cached = argc >= 4 && std::strcmp(argv[1], "cached") == 0;
+  if (cached || (argc >= 4 && std::strcmp(argv[1], "decrypt") == 0)) {
     const int passes = argc >= 5 ? std::atoi(argv[4]) : 5;
     const auto threads = static_cast<unsigned>(argc >= 6 ? std::strtoul(argv[5], nullptr, 10) : 1);
-    return Decrypt(KeyText(argv[2]), argv[3], passes > 0 ? passes : 1, threads > 0 ? threads : 1);
+    return Decrypt(KeyText(argv[2]), argv[3], passes > 0 ? passes : 1, threads > 0 ? threads : 1, cached);
   }
   std::fprintf(stderr,
                "usage: payload_capture make KEY-FILE COUNT SIZE > capture.txt\n"
                "       payload_capture requests COUNT SIZE > requests.txt\n"
                "       payload_capture decrypt KEY-FILE CAPTURE [PASSES [THREADS]]\n"
+               "       payload_capture cached KEY-FILE CAPTURE [PASSES [THREADS]]\n"
                "       payload_capture stream KEY-FILE CAPTURE [PASSES]\n");
   return 2;
 }

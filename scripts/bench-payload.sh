@@ -3,10 +3,12 @@
 # of sealed 4 KiB requests, on one core and on four, against
 # AesUtils::Decrypt called in a loop over the same lines already in memory
 # (bench/payload_capture.cpp). Goals (docs/benchmarks.md): one core at least
-# half the loop's throughput, four cores at least 3x one core. Two more
-# rows show what the machine allows: the loop on four threads (how far the
-# library's own work scales), and the least that reading the file costs
-# (read() and Decrypt per line, no checks, no output, one core).
+# half the loop's throughput, four cores at least 3x one core. More rows
+# show what the machine allows: the loop on four threads (how far the
+# library's own work scales), the least that reading the file costs
+# (read() and Decrypt per line, no checks, no output, one core), and
+# Decrypt of one line over and over on one core and on four (how far the
+# cores themselves scale, nothing read from memory).
 #
 # The page cache holds a file as its writer left it: this capture, written
 # by stdio 4 KiB at a time, sits in 4 KiB pages, which the kernel copies out
@@ -77,23 +79,27 @@ if ! cmp -s "$work/requests.md5" "$work/opened.md5"; then
   exit 1
 fi
 
-# tool_rate CPUS JOBS: lines per second of one run (and its peak memory in
-# rss.txt, when GNU time is there).
+# tool_rate CPUS JOBS: lines per second of one run. The shell that starts
+# the tool is pinned first, so the time is the tool's alone, its own start
+# and end included: no taskset, date or time process inside it, which on
+# this kind of machine cost a few milliseconds, several percent of a
+# four-core run.
 tool_rate() {
-  local start end
-  local measure=()
-  [[ -x /usr/bin/time ]] && measure=(/usr/bin/time -f %M -o "$work/rss.txt")
-  start=$(date +%s%N)
-  "${measure[@]}" taskset -c "$1" "$tool" open --lines --quiet --jobs "$2" --key-file "$work/key.txt" \
-    "$work/capture.txt" > /dev/null
-  end=$(date +%s%N)
-  echo $((lines * 1000000000 / (end - start)))
+  (
+    taskset -pc "$1" "$BASHPID" > /dev/null
+    start=$EPOCHREALTIME
+    "$tool" open --lines --quiet --jobs "$2" --key-file "$work/key.txt" "$work/capture.txt" > /dev/null
+    end=$EPOCHREALTIME
+    # Microseconds; the locale may write the point as a comma.
+    echo $((lines * 1000000 / (${end//[.,]/} - ${start//[.,]/})))
+  )
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-for name in loop loop4 stream one four one_ratio four_ratio loop4_ratio stream_ratio rss written_one_ratio; do
+for name in loop loop4 stream one four cached cached4 one_ratio four_ratio loop4_ratio stream_ratio cached_ratio \
+    share rss written_one_ratio; do
   : > "$work/$name"
 done
 
@@ -113,22 +119,37 @@ cat "$work/capture.txt" > /dev/null
 for ((round = 1; round <= rounds; round++)); do
   loop=$(taskset -c "$one_cpu" "$capture_tool" decrypt "$work/key.txt" "$work/capture.txt" 3 | cut -d' ' -f1)
   one=$(tool_rate "$one_cpu" 1)
-  [[ -f $work/rss.txt ]] && tail -n1 "$work/rss.txt" >> "$work/rss"
   stream=$(taskset -c "$one_cpu" "$capture_tool" stream "$work/key.txt" "$work/capture.txt" 3 | cut -d' ' -f1)
   loop4=$(taskset -c "$four_cpus" "$capture_tool" decrypt "$work/key.txt" "$work/capture.txt" 3 4 | cut -d' ' -f1)
   four=$(tool_rate "$four_cpus" 4)
-  [[ -f $work/rss.txt ]] && tail -n1 "$work/rss.txt" >> "$work/rss"
+  cached=$(taskset -c "$one_cpu" "$capture_tool" cached "$work/key.txt" "$work/capture.txt" 3 | cut -d' ' -f1)
+  cached4=$(taskset -c "$four_cpus" "$capture_tool" cached "$work/key.txt" "$work/capture.txt" 3 4 | cut -d' ' -f1)
   echo "round $round: AesUtils::Decrypt loop $loop lines/s, tool on 1 core $one ($(ratio "$one" "$loop")," \
-       "read() and Decrypt $stream); loop on 4 threads $loop4, tool on 4 cores $four ($(ratio "$four" "$one") x 1 core)"
-  for name in loop loop4 stream one four; do echo "${!name}" >> "$work/$name"; done
+       "read() and Decrypt $stream); loop on 4 threads $loop4, tool on 4 cores $four ($(ratio "$four" "$one") x 1 core);" \
+       "in cache $cached, on 4 threads $cached4 ($(ratio "$cached4" "$cached") x)"
+  for name in loop loop4 stream one four cached cached4; do echo "${!name}" >> "$work/$name"; done
   ratio "$stream" "$loop" >> "$work/stream_ratio"; echo >> "$work/stream_ratio"
   ratio "$one" "$loop" >> "$work/one_ratio"; echo >> "$work/one_ratio"
   ratio "$four" "$one" >> "$work/four_ratio"; echo >> "$work/four_ratio"
   ratio "$loop4" "$loop" >> "$work/loop4_ratio"; echo >> "$work/loop4_ratio"
+  ratio "$cached4" "$cached" >> "$work/cached_ratio"; echo >> "$work/cached_ratio"
+  # The tool's four-core scaling as a share of the cores' own in the round.
+  ratio "$(ratio "$four" "$one")" "$(ratio "$cached4" "$cached")" >> "$work/share"; echo >> "$work/share"
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
-for name in loop loop4 stream one four one_ratio four_ratio loop4_ratio stream_ratio written_one_ratio; do
+# Peak resident memory, from runs of their own: GNU time is a process more
+# inside the timed runs.
+if [[ -x /usr/bin/time ]]; then
+  for jobs in 1 4; do
+    /usr/bin/time -f %M -o "$work/rss.txt" "$tool" open --lines --quiet --jobs "$jobs" --key-file "$work/key.txt" \
+      "$work/capture.txt" > /dev/null
+    tail -n1 "$work/rss.txt" >> "$work/rss"
+  done
+fi
+
+for name in loop loop4 stream one four cached cached4 one_ratio four_ratio loop4_ratio stream_ratio cached_ratio \
+    share written_one_ratio; do
   printf -v "$name" '%s' "$(median < "$work/$name")"
 done
 range() { sort -n "$work/$1" | sed -n '1p;$p' | paste -sd' ' | awk '{ print $1 " to " $2 }'; }
@@ -147,8 +168,12 @@ verdict() { awk -v r="$1" -v goal="$2" 'BEGIN { print (r >= goal ? "met" : "miss
   echo "| AesUtils::Decrypt in a loop, lines in memory, 1 core | $loop | | |"
   echo "| read() and Decrypt per line, no checks, no output, 1 core | $stream | $stream_ratio of the loop ($(range stream_ratio)) | (the least a tool that reads the file does) |"
   echo "| open --lines --jobs 1, 1 core | $one | $one_ratio of the loop ($(range one_ratio)) | >= 0.50: $(verdict "$one_ratio" 0.5) |"
-  echo "| the loop on 4 threads, 4 cores | $loop4 | $loop4_ratio x the loop ($(range loop4_ratio)) | (the machine's own scaling) |"
+  echo "| the loop on 4 threads, 4 cores | $loop4 | $loop4_ratio x the loop ($(range loop4_ratio)) | (the library's work alone, lines read from memory) |"
   echo "| open --lines --jobs 4, 4 cores | $four | $four_ratio x 1 core ($(range four_ratio)) | >= 3.00: $(verdict "$four_ratio" 3) |"
+  echo "| Decrypt of one line over and over, in cache, 1 core | $cached | | |"
+  echo "| the same on 4 threads, 4 cores | $cached4 | $cached_ratio x 1 core ($(range cached_ratio)) | (the cores' own scaling) |"
+  echo
+  echo "The tool's four-core scaling over the cores' own in the same round: $share ($(range share))"
   echo
   echo "The capture as written, still in the page cache from its writes (4 KiB pages): open --lines --jobs 1" \
        "reached $written_one_ratio of the loop ($(range written_one_ratio), rounds: $written_rounds)"
