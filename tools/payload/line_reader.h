@@ -18,9 +18,9 @@ namespace payload {
 // read into it right away). Throws std::bad_alloc when it cannot grow.
 //
 // Its bytes start on a page, as a range of a file does: the kernel copies a
-// read from a page's start about twice as fast into a page as into a buffer
-// that malloc starts 16 bytes in (11 against 6 to 8 GB/s on an AMD EPYC),
-// where the destination sits just past the source's place in a page.
+// read from a page's start much faster into a page than into a buffer that
+// malloc starts 16 bytes in, where the destination sits just past the
+// source's place in a page (docs/benchmarks.md has the figures).
 class ByteBuffer {
  public:
   ByteBuffer() = default;
