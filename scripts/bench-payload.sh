@@ -26,7 +26,7 @@
 # sides of a ratio; the summary takes the median of each round's ratios, and
 # gives their range.
 # Environment: VANDREL_BENCH_PAYLOAD_BUILD (build folder, default
-# build-bench-payload), VANDREL_BENCH_ONE_CPU and VANDREL_BENCH_FOUR_CPUS
+# build-bench-payload, the tree of preset bench-payload), VANDREL_BENCH_ONE_CPU and VANDREL_BENCH_FOUR_CPUS
 # (taskset CPU lists; default the first one and the first four CPUs this
 # process may use). The capture (822 MB for the full run) is made in the build
 # folder and removed at the end. The summary goes to
@@ -46,9 +46,9 @@ size=4096
 
 scripts/install-deps.sh bench
 
+# The tree of configure preset bench-payload (CMakePresets.json), or another folder.
 build=${VANDREL_BENCH_PAYLOAD_BUILD:-build-bench-payload}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANDREL_BUILD_BENCH=ON \
-  -DVANDREL_BUILD_TESTS=OFF -DVANDREL_BUILD_TOOLS=ON >/dev/null
+cmake --preset bench-payload -B "$build" >/dev/null
 cmake --build "$build" --target vandrel-payload payload_capture
 
 tool=$build/bin/vandrel-payload

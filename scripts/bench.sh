@@ -12,7 +12,7 @@
 #
 # --quick: one short repetition each, for a smoke run; figures for the docs
 # come from a full run. Environment: VANDREL_BENCH_BUILD (build folder,
-# default build-bench), VANDREL_BENCH_CPUS (a CPU list for taskset, e.g. 2,
+# default build-bench, the tree of preset bench), VANDREL_BENCH_CPUS (a CPU list for taskset, e.g. 2,
 # to pin every run). The summaries and the machine's description are left in
 # <build>/bench-results/ and printed at the end.
 set -euo pipefail
@@ -27,9 +27,9 @@ esac
 
 scripts/install-deps.sh bench
 
+# The tree of configure preset bench (CMakePresets.json), or another folder.
 build=${VANDREL_BENCH_BUILD:-build-bench}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANDREL_BUILD_BENCH=ON \
-  -DVANDREL_BUILD_TESTS=OFF -DVANDREL_BUILD_TOOLS=OFF >/dev/null
+cmake --preset bench -B "$build" >/dev/null
 cmake --build "$build" --target vandrel_bench vandrel_job_bench
 
 results="$build/bench-results"

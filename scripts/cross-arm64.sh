@@ -4,29 +4,28 @@
 # the library detects (the ARMv8 instructions, which qemu provides) and with
 # the portable back end forced through VANDREL_AES_BACKEND=portable. Each run
 # checks that the back end it means is the one in use.
-#   scripts/cross-arm64.sh [BUILD_DIR [CMAKE_ARGS...]]   (default build-arm64)
-# Needs: g++-aarch64-linux-gnu qemu-user libjsoncpp-dev:arm64
-#        libgtest-dev:arm64 libssl-dev:arm64 (after dpkg --add-architecture arm64)
+#   scripts/cross-arm64.sh [BUILD_DIR [CMAKE_ARGS...]]   (default build-linux-arm64, the preset's tree)
+# Needs the cross packages: scripts/install-deps.sh cross installs them.
 # The tree is configured by preset linux-arm64
 # (cmake/toolchains/aarch64-linux-gnu.cmake, the JVM suites off) in BUILD_DIR;
 # CMAKE_ARGS override the preset's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build-arm64}
+build=${1:-$root/build-linux-arm64}
 shift || true
 cmake=${CMAKE:-cmake}
 ctest=${CTEST:-ctest}
 jobs=$(nproc)
 
 missing=()
-command -v aarch64-linux-gnu-g++ > /dev/null || missing+=(g++-aarch64-linux-gnu)
-command -v qemu-aarch64 > /dev/null || missing+=(qemu-user)
-[[ -e /usr/lib/aarch64-linux-gnu/cmake/jsoncpp/jsoncppConfig.cmake ]] || missing+=(libjsoncpp-dev:arm64)
-[[ -e /usr/lib/aarch64-linux-gnu/libgtest.a ]] || missing+=(libgtest-dev:arm64)
-[[ -e /usr/lib/aarch64-linux-gnu/libcrypto.so ]] || missing+=(libssl-dev:arm64)
+for program in aarch64-linux-gnu-g++ qemu-aarch64; do
+  command -v "$program" > /dev/null || missing+=("$program")
+done
+for file in cmake/jsoncpp/jsoncppConfig.cmake libgtest.a libcrypto.so; do
+  [[ -e /usr/lib/aarch64-linux-gnu/$file ]] || missing+=("/usr/lib/aarch64-linux-gnu/$file")
+done
 if ((${#missing[@]} > 0)); then
-  echo "cross-arm64: missing ${missing[*]}; install them with" >&2
-  echo "  dpkg --add-architecture arm64 && apt-get update && apt-get install ${missing[*]}" >&2
+  echo "cross-arm64: missing ${missing[*]}; scripts/install-deps.sh cross installs them" >&2
   exit 1
 fi
 

@@ -5,11 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh demo
+# The tree of configure preset demo (CMakePresets.json).
 echo "Building libvandrel.so (log: build-demo/build.log)"
 mkdir -p build-demo
-if ! { cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANDREL_BUILD_TESTS=OFF \
-         -DVANDREL_BUILD_TOOLS=OFF && cmake --build build-demo --target vandrel; } \
-       > build-demo/build.log 2>&1; then
+if ! { cmake --preset demo && cmake --build --preset demo; } > build-demo/build.log 2>&1; then
   cat build-demo/build.log
   exit 1
 fi

@@ -3,6 +3,10 @@
 #   scripts/install-deps.sh demo   what building the library and the demo needs
 #   scripts/install-deps.sh test   that, plus everything the test suites use
 #   scripts/install-deps.sh bench  the demo's, plus what the benchmarks use
+#   scripts/install-deps.sh cross  the cross compilers, qemu and the arm64
+#                                  libraries of the cross builds (test has them too)
+# This is the one list of the packages: scripts, CMake messages and docs
+# name the mode, not the packages.
 # Runs as root (apt-get); asks the mirrors only when something is missing.
 set -euo pipefail
 
@@ -20,13 +24,17 @@ test_packages=(
   python3 python3-cryptography tmux
 )
 bench_packages=("${demo_packages[@]}" libbenchmark-dev libssl-dev libandroid-json-java)
+# 64-bit ARM: the compiler, qemu-aarch64 and the arm64 multiarch libraries
+# (cmake/toolchains/aarch64-linux-gnu.cmake); 32-bit ARM: the compiler and
+# qemu-arm (arm-linux-gnueabihf.cmake).
 cross_packages=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user libjsoncpp-dev:arm64 libgtest-dev:arm64 libssl-dev:arm64)
 
 case "$mode" in
   demo) wanted=("${demo_packages[@]}") ;;
   test) wanted=("${test_packages[@]}" "${cross_packages[@]}") ;;
   bench) wanted=("${bench_packages[@]}") ;;
-  *) echo "usage: $0 demo|test|bench" >&2; exit 2 ;;
+  cross) wanted=("${cross_packages[@]}") ;;
+  *) echo "usage: $0 demo|test|bench|cross" >&2; exit 2 ;;
 esac
 
 if [[ " ${wanted[*]} " == *":arm64 "* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then

@@ -1,8 +1,5 @@
 # 64-bit ARM Linux with Debian's cross compiler and the arm64 multiarch
-# libraries:
-#   dpkg --add-architecture arm64 && apt-get update
-#   apt-get install g++-aarch64-linux-gnu qemu-user libjsoncpp-dev:arm64 libgtest-dev:arm64
-# Use: cmake --preset linux-arm64 (CMakePresets.json), or
+# libraries (scripts/install-deps.sh cross installs them). Use: cmake --preset linux-arm64 (CMakePresets.json), or
 # scripts/cross-arm64.sh, which configures that preset and also runs the
 # tests under qemu.
 #

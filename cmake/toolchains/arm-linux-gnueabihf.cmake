@@ -1,5 +1,5 @@
-# 32-bit ARM Linux (armv7-a, hard float) with Debian's cross compiler:
-#   apt-get install g++-arm-linux-gnueabihf qemu-user
+# 32-bit ARM Linux (armv7-a, hard float) with Debian's cross compiler
+# (scripts/install-deps.sh cross installs it).
 # This machine has no armhf jsoncpp or GoogleTest, so the tree built with
 # this file here is the AES core's check alone, tests/cross/armhf (which the
 # host tree's test cross_armhf_aes_build configures):

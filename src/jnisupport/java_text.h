@@ -38,13 +38,13 @@ LocalRef<jstring> NewJavaString(JNIEnv* env, const std::string& text);
 // text), made by NewStringUTF as it stands, with no scan of it. Empty when
 // the JVM cannot make it or it would be longer than kMaxJavaStringLength.
 //
-// NewStringUTF rather than NewString from UTF-16: on HotSpot (JDK 17) it
-// measured 1.6 to 2.2 times as fast per character from 4 Ki to 2 Mi
-// characters (JobBench's result string rows: NewString checks every unit
-// for Latin-1 and narrows it again), and it needs no buffer of twice the
-// text's size. ART, with compressed strings, counts the characters of
-// modified UTF-8 and copies ASCII text that holds one byte per character
-// as it stands; from UTF-16 it too would scan every unit and narrow it.
+// NewStringUTF rather than NewString from UTF-16: on HotSpot it is the
+// faster of the two at every length (JobBench's result-string rows in
+// docs/benchmarks.md), as NewString checks every unit for Latin-1 and
+// narrows it again, and it needs no buffer of twice the text's size. ART,
+// with compressed strings, counts the characters of modified UTF-8 and
+// copies ASCII text that holds one byte per character as it stands; from
+// UTF-16 it too would scan every unit and narrow it.
 LocalRef<jstring> NewAsciiJavaString(JNIEnv* env, const std::string& text);
 
 // The standard UTF-8 bytes of a Java string, as String.getBytes(UTF_8) gives

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "line_reader.h"
 #include "progress_line.h"
 #include "row_name.h"
+#include "status.h"
 
 namespace payload {
 namespace {
@@ -95,19 +97,33 @@ class TricklePipe {
   std::thread writer_;
 };
 
-// The engine's output for the input at `path`.
-std::string RunOnPath(const LinesSettings& settings, const std::string& path, LinesSummary* summary) {
+struct RunResult {
+  std::string output;
+  LinesSummary summary;
+  Failure failure{kOk, ""};  // what ended the run, if anything did
+};
+
+// The engine's output for the input at `path`; `after_open` runs once the
+// inputs are open (and their sizes taken), before the first line is read.
+RunResult RunOnPath(const LinesSettings& settings, const std::string& path,
+                    const std::function<void()>& after_open = {}) {
+  RunResult result;
   const int out = memfd_create("lines-out", 0);
   const InputFiles inputs({path});
+  if (after_open) after_open();
   // The failed lines' reports go nowhere: the output has them too.
   const int null = open("/dev/null", O_WRONLY);
   ProgressLine progress(false, 0, null);
-  *summary = RunLines(settings, kKey, inputs, out, progress);
+  try {
+    result.summary = RunLines(settings, kKey, inputs, out, progress);
+  } catch (const Failure& failure) {
+    result.failure = failure;
+  }
   close(null);
-  std::string output(static_cast<size_t>(lseek(out, 0, SEEK_END)), '\0');
-  EXPECT_EQ(pread(out, &output[0], output.size(), 0), static_cast<ssize_t>(output.size()));
+  result.output.assign(static_cast<size_t>(lseek(out, 0, SEEK_END)), '\0');
+  EXPECT_EQ(pread(out, &result.output[0], result.output.size(), 0), static_cast<ssize_t>(result.output.size()));
   close(out);
-  return output;
+  return result;
 }
 
 struct Input {
@@ -181,12 +197,17 @@ std::vector<Case> Cases() {
 class LinesModeTest : public testing::TestWithParam<Case> {
  protected:
   std::string RunOn(const LinesSettings& settings, const std::string& text, LinesSummary* summary) {
+    RunResult result;
     if (GetParam().pipe) {
       TricklePipe pipe(text);
-      return RunOnPath(settings, pipe.path(), summary);
+      result = RunOnPath(settings, pipe.path());
+    } else {
+      TempFile file(text);
+      result = RunOnPath(settings, file.path());
     }
-    TempFile file(text);
-    return RunOnPath(settings, file.path(), summary);
+    EXPECT_EQ(result.failure.status, kOk) << result.failure.message;
+    *summary = result.summary;
+    return result.output;
   }
 
   LinesSettings Settings(Command command) const {
@@ -240,6 +261,82 @@ TEST_P(LinesModeTest, OpensAndNumbersTheFailedLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, LinesModeTest, testing::ValuesIn(Cases()), vandrel::test_support::RowName());
+
+// A regular file cut after the run took its size, as a capture cut while it
+// is read: the run fails with its own status, naming the file, the line it
+// ended in and its bytes; the whole lines before the cut are written, in
+// order, and nothing of the cut line.
+struct Cut {
+  const char* name;
+  std::string text;
+  size_t cut_to;  // bytes the file keeps
+};
+
+const Cut kCuts[] = {
+    {"inside_a_line", "first\nsecond\nthird\n", 9},
+    {"after_a_line_feed", "first\nsecond\nthird\n", 13},
+    {"inside_the_first_line", "first\nsecond\n", 3},
+    {"to_nothing", "first\nsecond\n", 0},
+    {"inside_a_last_line_without_line_feed", "a\nbcd", 3},
+    {"between_cr_and_lf", "a\r\nb\r\nc\r\n", 5},
+    {"inside_a_long_line", "a\n" + std::string(100000, 'L') + "\nb\n", 50000},
+    {"after_a_long_line", "a\n" + std::string(100000, 'L') + "\nb\n", 100003},
+    {"half_of_many_lines", ManyLines(), ManyLines().size() / 2 + 3},
+};
+
+struct CutCase {
+  std::string name;
+  Cut cut;
+  unsigned jobs;
+  size_t batch_bytes;
+};
+
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<CutCase> CutCases() {
+  std::vector<CutCase> cases;
+  for (const Cut& cut : kCuts) {
+    for (const unsigned jobs : {1u, 3u, 8u}) {
+      for (const size_t batch_bytes : {size_t{1}, size_t{13}, size_t{256}, size_t{4096}}) {
+        if (batch_bytes < 256 && cut.text.size() > 20000) continue;
+        const std::string name =
+            std::string(cut.name) + "_jobs" + std::to_string(jobs) + "_batch" + std::to_string(batch_bytes);
+        cases.push_back({name, cut, jobs, batch_bytes});
+      }
+    }
+  }
+  return cases;
+}
+
+class CutWhileReadTest : public testing::TestWithParam<CutCase> {};
+
+TEST_P(CutWhileReadTest, FailsAfterTheWholeLinesBeforeTheCut) {
+  const Cut& cut = GetParam().cut;
+  const std::string kept = cut.text.substr(0, cut.cut_to);
+  const std::string whole = kept.substr(0, kept.rfind('\n') + 1);  // "" when there is no line feed
+  std::string expected;
+  for (const std::string& line : SplitLines(whole)) expected += (line.empty() ? "" : Sealed(line)) + "\n";
+  const size_t cut_line = static_cast<size_t>(std::count(whole.begin(), whole.end(), '\n')) + 1;
+
+  LinesSettings settings;
+  settings.command = Command::kSeal;
+  settings.jobs = GetParam().jobs;
+  settings.batch_bytes = GetParam().batch_bytes;
+  TempFile file(cut.text);
+  const RunResult result = RunOnPath(settings, file.path(), [&] {
+    ASSERT_EQ(truncate(file.path().c_str(), static_cast<off_t>(cut.cut_to)), 0);
+  });
+  EXPECT_EQ(result.failure.status, kInputCut) << result.failure.message;
+  EXPECT_EQ(result.failure.message, file.path() + ":" + std::to_string(cut_line) +
+                                        ": the input file ended here, after " + std::to_string(cut.cut_to) +
+                                        " of the " + std::to_string(cut.text.size()) +
+                                        " bytes it had at the start (was it cut while being read?); this line "
+                                        "and the lines after it are not written");
+  EXPECT_EQ(result.output, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CutWhileReadTest, testing::ValuesIn(CutCases()),
+                         vandrel::test_support::RowName());
 
 }  // namespace
 }  // namespace payload

@@ -94,10 +94,12 @@ run /dev/null --help
 if ((status == 0)) && grep -q 'Exit status' out.bin && grep -q 'Examples' out.bin &&
    grep -q 'vandrel-payload open --envelope' out.bin && ! grep -q . err.txt; then pass
 else fail "help" "wanted the usage, the exit status table and examples on stdout"; fi
-for code in 0 1 2 3 4 5 6 7 8 9; do
-  grep -Eq "^  $code  " out.bin || fail "help lists exit status $code" "missing"
+for code in 0 1 2 3 4 5 6 7 8 9 10; do
+  grep -Eq "^  $code +[a-z-]" out.bin || fail "help lists exit status $code" "missing"
 done
 grep -q 'head -c1' out.bin || fail "help: a closed standard output" "the exit table does not say"
+grep -q 'Positions in messages (of a line, a character, a byte) count from 1' out.bin ||
+  fail "help: positions" "the help does not say where positions count from"
 version_line='^vandrel-payload [0-9]+\.[0-9]+\.[0-9]+ \(libvandrel\.so [0-9]+\.[0-9]+\.[0-9]+, AES back end: (aesni|armv8|vperm|portable)\)$'
 run /dev/null --version
 if ((status == 0)) && grep -Eq "$version_line" out.bin && ! grep -q . err.txt; then pass
@@ -174,7 +176,7 @@ expect_error "-k option refused"         2 'process list'                   a1.j
 expect_error "short key file"            3 '15 bytes.*16'                   a1.json seal --key-file key-15.txt
 VANDREL_KEY=short expect_error "short VANDREL_KEY" 3 'VANDREL_KEY.*5 bytes' a1.json open
 VANDREL_KEY= expect_error "empty VANDREL_KEY" 3 '0 bytes'                   a1.json seal
-expect_error "key file: zero byte"       3 'zero byte'                      a1.json seal --key-file key-zero.txt
+expect_error "key file: zero byte"       3 'zero byte at byte 11 \(counting from 1\)' a1.json seal --key-file key-zero.txt
 expect_error "missing key file"          1 'cannot open key file'           a1.json seal --key-file no-such-file
 expect_error "key file is a folder"      1 'cannot read key file'           a1.json seal --key-file .
 # Only one newline is dropped: the second one of key-15-nl.txt is byte 16.
@@ -247,14 +249,14 @@ expect_error "two input files"           2 'more than one input' /dev/null seal 
 expect_error "missing input file"        1 'cannot open text no-such-file' /dev/null seal --key-file key.txt no-such-file
 
 # --- sealing refuses what the library cannot carry ---
-expect_error "seal: zero byte in text"   8 'zero byte at byte 2' "$(input 'ab\0cd')" seal --key-file key.txt
+expect_error "seal: zero byte in text"   8 'zero byte at byte 3 \(counting from 1\)' "$(input 'ab\0cd')" seal --key-file key.txt
 
 # --- opening: texts that do not open cleanly, each with its status ---
 expect_error "open: empty input"         4 'not hex.*empty'        /dev/null open --key-file key.txt
 expect_error "open: blanks only"         4 'not hex.*empty'        "$(input ' \n')" open --key-file key.txt
-expect_error "open: a 'g'"               4 "character 3 \('g'\)"   "$(input '9dg688b6f68336e76bd62aaf309ecfbb')" open --key-file key.txt
-expect_error "open: blank inside"        4 "character 17 \(' '\)"  "$(input '9d5688b6f68336e7 6bd62aaf309ecfbb')" open --key-file key.txt
-expect_error "open: zero byte inside"    4 'character 5 \(byte 0x00\)' "$(input '9d56\x0088b6f68336e76bd62aaf309ecfb')" open --key-file key.txt
+expect_error "open: a 'g'"               4 "character 3 \(counting from 1\) is 'g', not a hex digit" "$(input '9dg688b6f68336e76bd62aaf309ecfbb')" open --key-file key.txt
+expect_error "open: blank inside"        4 "character 17 \(counting from 1\) is ' '" "$(input '9d5688b6f68336e7 6bd62aaf309ecfbb')" open --key-file key.txt
+expect_error "open: zero byte inside"    4 'character 5 \(counting from 1\) is byte 0x00' "$(input '9d56\x0088b6f68336e76bd62aaf309ecfb')" open --key-file key.txt
 expect_error "open: odd length"          4 'odd number'            "$(input '%s0' "$sealed_a1")" open --key-file key.txt
 expect_error "open: half a block"        5 '8 bytes.*whole number of 16-byte blocks' "$(input '9d5688b6f68336e7')" open --key-file key.txt
 expect_error "open: a byte too many"     5 '17 bytes'              "$(input '%s00' "$sealed_a1")" open --key-file key.txt
@@ -424,12 +426,12 @@ expect_lines "seal --lines, several files" 0 "$sealed_a1$nl$expected" /dev/null 
 expect_lines "seal --lines, nothing in" 0 "" /dev/null seal --lines --key-file key.txt
 printf 'ab\0cd\n{"a":1}\n' > zero.txt
 expect_lines "seal --lines: a zero byte fails its line" 9 "$nl$sealed_a1$nl" zero.txt seal --lines --key-file key.txt
-expect_stderr "seal --lines: zero byte reported" '^vandrel-payload: line 1: the text holds a zero byte at byte 2' \
+expect_stderr "seal --lines: zero byte reported" '^vandrel-payload: line 1: the text holds a zero byte at byte 3 \(counting from 1\)' \
   '^vandrel-payload: 1 of 2 lines failed$'
 printf '9d56\0%s\n%s\n' "${sealed_a1:5}" "$sealed_a1" > zero.hex
 expect_lines "open --lines: a zero byte fails its line" 9 "$nl{\"a\":1}$nl" zero.hex open --lines --key-file key.txt
 expect_stderr "open --lines: zero byte reported" \
-  '^vandrel-payload: line 1: the sealed text is not hex: character 5 \(byte 0x00\) is not a hex digit'
+  '^vandrel-payload: line 1: the sealed text is not hex: character 5 \(counting from 1\) is byte 0x00, not a hex digit'
 
 # Opening: each line that fails gives an empty line, its reason on stderr
 # with its line number, and the count at the end (status 9).
@@ -447,10 +449,10 @@ printf '%s\n' "$sealed_a1" > wrong.hex && "${tool[@]}" seal --key-file wrong-key
 expected="{\"a\":1}$nl$nl$nl$nl$nl$nl$nl{\"a\":1}$nl"
 expect_lines "open --lines" 9 "$expected" capture.txt open --lines --key-file key.txt
 expect_stderr "open --lines: the failures" \
-  "^vandrel-payload: line 2: the sealed text is not hex: character 1 \('z'\)" \
+  "^vandrel-payload: line 2: the sealed text is not hex: character 1 \(counting from 1\) is 'z'" \
   '^vandrel-payload: line 4: the sealed text is 8 bytes, not a whole number' \
   '^vandrel-payload: line 5: the padding is not valid' \
-  '^vandrel-payload: line 6: the opened text holds a line feed at byte 2, and --lines writes each result on one line' \
+  '^vandrel-payload: line 6: the opened text holds a line feed at byte 3 \(counting from 1\), and --lines writes each result on one line' \
   '^vandrel-payload: 4 of 8 lines failed$'
 if (( $(grep -c 'line [0-9]*:' err.txt) != 4 )); then fail "open --lines: failures" "not exactly 4 reported"; fi
 expect_lines "open --lines, a named file" 9 "$expected" /dev/null open --lines --key-file key.txt capture.txt
@@ -489,6 +491,11 @@ printf '{"p":"%s"}\n{"q":1}\n[1]\n\n{"p":"%s"}\n' "$sealed_a1" "$sealed_a1" > en
 expect_lines "open --lines --envelope" 9 "{\"a\":1}$nl$nl$nl$nl{\"a\":1}$nl" envelopes.txt open --lines --envelope --key-file key.txt
 expect_stderr "open --lines --envelope: failures" '^vandrel-payload: line 2: the envelope has no member "p"' \
   '^vandrel-payload: line 3: the envelope is not a JSON object' '^vandrel-payload: 2 of 5 lines failed$'
+# Every position in a message counts from 1: the carriage return of ab CR cd is byte 3.
+one_seal $'ab\rcd' > cr.hex
+expect_lines "open --lines: a carriage return in the opened text" 9 "$nl" cr.hex open --lines --key-file key.txt
+expect_stderr "open --lines: the carriage return's place" \
+  '^vandrel-payload: line 1: the opened text holds a carriage return at byte 3 \(counting from 1\), and --lines'
 # A file name that is not UTF-8 still gives a JSON string.
 cp capture.txt $'name-\xff.txt'
 run /dev/null open --lines --errors=json --key-file key.txt $'name-\xff.txt'
@@ -517,6 +524,33 @@ for jobs in 1 2 8; do
   cat many-bad.hex | "${tool[@]}" open --lines --jobs "$jobs" --key-file key.txt | cmp -s - out.bin ||
     fail "open --lines --jobs $jobs from a pipe" "differs from the file's"
 done
+
+# A regular file cut while it is read, as in the report: 4,000 lines of 999
+# bytes and a line feed, sealed on one thread, the file cut to 3,000,500
+# bytes. The test reads the first result line; the tool is then still
+# writing the results of its first batch (256 KiB in, more out than a pipe
+# holds), so every later batch is read from the cut file. The run fails
+# with status 10 naming the file, the line and the bytes; the 3,000 whole
+# lines before the cut are written, in order, and nothing of line 3,001.
+awk '{ printf "%06d%s\n", $1, substr(pad, 7) } BEGIN { while (length(pad) < 999) pad = pad "abcdefghij" ; pad = substr(pad, 1, 999) }' \
+  <(seq 4000) > cut.txt
+head -n 3000 cut.txt | "${tool[@]}" seal --lines --jobs 1 --key-file key.txt > cut-expected.hex
+rm -f cut.fifo && mkfifo cut.fifo
+"${tool[@]}" seal --lines --jobs 1 --key-file key.txt cut.txt > cut.fifo 2> err.txt &
+cut_pid=$!
+exec {from_tool}< cut.fifo
+if IFS= read -r -t 60 first <&"$from_tool"; then
+  truncate -s 3000500 cut.txt
+  { printf '%s\n' "$first"; cat <&"$from_tool"; } > out.bin
+fi
+exec {from_tool}<&-
+wait "$cut_pid"
+status=$?
+if ((status == 10)) && (($(wc -c < cut.txt) == 3000500)) && cmp -s out.bin cut-expected.hex &&
+   (($(wc -l < err.txt) == 1)) && grep -q '^vandrel-payload: cut.txt:3001: the input file ended here, after 3000500 of the 4000000 bytes it had at the start (was it cut while being read?); this line and the lines after it are not written$' err.txt
+then pass
+else fail "seal --lines, a file cut while read" "wanted status 10, the 3000 whole lines and the message"; fi
+cmp -s <(sed -n 3000p out.bin) <(one_seal "$(sed -n 3000p cut.txt)") || fail "seal --lines, a file cut while read" "line 3000 is not the one-payload seal"
 
 # Memory stays bounded: a capture of 64 MB is opened in far less than that
 # (not measured through an emulator, nor in a sanitizer's build, whose

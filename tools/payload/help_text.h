@@ -73,7 +73,8 @@ Lines mode:
   rate, and for files the share done and the time left), cleared at the
   end; --quiet turns it off. Memory stays bounded whatever the size of the
   input; a single line has no length limit. A regular file is read up to
-  the size it has at the start.
+  the size it has at the start; one that ends before (cut while it is
+  read) stops the run with status 10.
 
 Exit status:
   0  done
@@ -94,9 +95,13 @@ Exit status:
      first zero byte)
   9  --lines: some lines failed (each one is reported on standard error,
      the last line there says how many); the other lines are done
+  10 --lines: an input file ended before the size it had at the start (it
+     was cut while being read); the message names the file, the line it
+     ended in and its bytes; the lines before that one are written
 Without --lines, on every failure the reason goes to standard error and
 nothing is written to standard output. With --lines, a failure of status 1
-to 3 stops the run; the lines written before it are whole and in order.
+to 3 or 10 stops the run; the lines written before it are whole and in
+order. Positions in messages (of a line, a character, a byte) count from 1.
 
 Examples:
   umask 077; printf '%s\n' "$KEY" > key.txt

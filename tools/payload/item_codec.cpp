@@ -52,7 +52,8 @@ std::string NotHexReason(const char* hex, size_t size) {
   for (size_t i = 0; i < size; ++i) {
     char value = 0;
     if (!HexUtils::Hex2Char(hex[i], &value)) {
-      return "character " + std::to_string(i + 1) + " (" + Describe(hex[i]) + ") is not a hex digit";
+      return "character " + std::to_string(i + 1) + " (counting from 1) is " + Describe(hex[i]) +
+             ", not a hex digit";
     }
   }
   if (size % 2 != 0) return "it has an odd number of hex digits (" + std::to_string(size) + ")";
@@ -117,8 +118,8 @@ ItemResult CheckOneLine(const char* text, size_t size) {
   const bool feed_first = carriage_return == nullptr || (line_feed != nullptr && line_feed < carriage_return);
   const char* at = static_cast<const char*>(feed_first ? line_feed : carriage_return);
   return {kLinesFailed, std::string("the opened text holds a ") + (feed_first ? "line feed" : "carriage return") +
-                            " at byte " + std::to_string(at - text) +
-                            ", and --lines writes each result on one line; open this item on its own"};
+                            " at byte " + std::to_string(at - text + 1) +
+                            " (counting from 1), and --lines writes each result on one line; open this item on its own"};
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -130,8 +131,8 @@ ItemCodec::ItemCodec(const std::string& key, bool envelope) : key_(key), envelop
 ItemResult ItemCodec::Seal(char* text, size_t size, std::string* out) const {
   if (const void* zero = std::memchr(text, '\0', size)) {
     const size_t at = static_cast<size_t>(static_cast<const char*>(zero) - text);
-    return {kZeroByte, "the text holds a zero byte at byte " + std::to_string(at) +
-                           "; the library's texts end at their first zero byte, so it cannot be sealed"};
+    return {kZeroByte, "the text holds a zero byte at byte " + std::to_string(at + 1) +
+                           " (counting from 1); the library's texts end at their first zero byte, so it cannot be sealed"};
   }
   text[size] = '\0';
   const Malloced<char> sealed(AesUtils::Encrypt(text, Bytes(key_)));

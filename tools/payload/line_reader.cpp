@@ -121,6 +121,7 @@ bool LineReader::NextFromStream(const InputFile& input, LineBatch* batch) {
   ByteBuffer& lines = batch->lines;
   batch->range_of = nullptr;
   batch->start = 0;
+  batch->cut_at = kNotCut;
   lines.Resize(0);
   lines.Append(rest_.data(), rest_.size());
   rest_.Resize(0);
@@ -158,8 +159,8 @@ bool LineReader::NextFromStream(const InputFile& input, LineBatch* batch) {
 
 namespace {
 
-// Appends bytes [offset, offset + count) of the file, fewer at its end;
-// returns how many.
+// Appends bytes [offset, offset + count) of the file, fewer when it ends
+// before; returns how many.
 size_t ReadAt(const InputFile& input, uint64_t offset, size_t count, ByteBuffer* out) {
   char* at = out->Reserve(count + 1);
   size_t got = 0;
@@ -174,6 +175,23 @@ size_t ReadAt(const InputFile& input, uint64_t offset, size_t count, ByteBuffer*
   return got;
 }
 
+// Every read of a range stays within the size the file had at the start,
+// so a short one means the file was cut since: the batch keeps its whole
+// lines, not the cut one, and says where the file ended.
+void KeepWholeLines(LineBatch* batch, uint64_t file_end) {
+  ByteBuffer& lines = batch->lines;
+  batch->cut_at = file_end;
+  const char* first = lines.data() + batch->start;
+  const void* last_feed = lines.size() > batch->start ? memrchr(first, '\n', lines.size() - batch->start) : nullptr;
+  if (last_feed == nullptr) {
+    batch->start = 0;
+    lines.Resize(0);
+  } else {
+    lines.Resize(static_cast<size_t>(static_cast<const char*>(last_feed) - lines.data()) + 1);
+  }
+  lines.Terminate();
+}
+
 }  // namespace
 
 void ReadRange(LineBatch* batch) {
@@ -183,42 +201,47 @@ void ReadRange(LineBatch* batch) {
   lines.Reserve(static_cast<size_t>(batch->range_end - batch->range_begin) + kTailRoom);
   batch->start = 0;
   batch->range_of = nullptr;
+  batch->cut_at = kNotCut;
   uint64_t end = batch->range_begin;
   // A line starts where the file does or after a line feed; the first one
   // of the range may start before it and then belongs to the range before.
   bool at_line_start = batch->range_begin == 0;
   if (!at_line_start) {
     end = batch->range_begin - 1;
-    if (ReadAt(input, end, 1, &lines) == 0) return;
+    if (ReadAt(input, end, 1, &lines) == 0) return KeepWholeLines(batch, end);
     ++end;
     at_line_start = lines.data()[0] == '\n';
     lines.Resize(0);
   }
   const size_t count = static_cast<size_t>(batch->range_end - batch->range_begin);
-  end += ReadAt(input, end, count, &lines);
+  const size_t got = ReadAt(input, end, count, &lines);
+  end += got;
   if (!at_line_start) {
     // Lines that start in the range start after a line feed in it (one
     // after its last byte starts the next range, and leaves this one empty).
     const void* line_feed = std::memchr(lines.data(), '\n', lines.size());
     if (line_feed == nullptr) {
       lines.Resize(0);
+      if (got < count) return KeepWholeLines(batch, end);
       return;
     }
     batch->start = static_cast<size_t>(static_cast<const char*>(line_feed) - lines.data()) + 1;
   }
+  if (got < count) return KeepWholeLines(batch, end);
   // The last line may end after the range, up to the file's size. Most of
   // it is usually short: read a little, then twice as much each time.
   size_t chunk = kFirstTailRead;
   while (!lines.empty() && lines.data()[lines.size() - 1] != '\n' && end < input.size) {
     const size_t before = lines.size();
-    const size_t got =
-        ReadAt(input, end, static_cast<size_t>(std::min<uint64_t>(chunk, input.size - end)), &lines);
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk, input.size - end));
+    const size_t tail = ReadAt(input, end, want, &lines);
     chunk = std::min(2 * chunk, kMaxTailRead);
-    if (got == 0) break;
-    end += got;
-    const void* line_feed = std::memchr(lines.data() + before, '\n', got);
+    end += tail;
+    const void* line_feed = std::memchr(lines.data() + before, '\n', tail);
     if (line_feed != nullptr) {
       lines.Resize(static_cast<size_t>(static_cast<const char*>(line_feed) - lines.data()) + 1);
+    } else if (tail < want) {
+      return KeepWholeLines(batch, end);
     }
   }
   if (lines.size() > batch->start && lines.data()[lines.size() - 1] != '\n') lines.Append("\n", 1);

@@ -18,9 +18,9 @@ namespace payload {
 // read into it right away). Throws std::bad_alloc when it cannot grow.
 //
 // Its bytes start on a page, as a range of a file does: the kernel copies a
-// read from a page's start about twice as fast into a page as into a buffer
-// that malloc starts 16 bytes in (11 against 6 to 8 GB/s on an AMD EPYC),
-// where the destination sits just past the source's place in a page.
+// read from a page's start much faster into a page than into a buffer that
+// malloc starts 16 bytes in, where the destination sits just past the
+// source's place in a page (docs/benchmarks.md has the figures).
 class ByteBuffer {
  public:
   ByteBuffer() = default;
@@ -86,6 +86,12 @@ class InputFiles {
 // reads the lines that start in the range (the last may end after it), so
 // that each line belongs to exactly one range and the threads that work on
 // the batches also read them.
+//
+// A file that is cut while it is read ends before the size it had at the
+// start: the batch that meets its end keeps the whole lines before it, not
+// the cut one, and sets cut_at to where the file ended.
+constexpr uint64_t kNotCut = UINT64_MAX;
+
 struct LineBatch {
   ByteBuffer lines;
   size_t start = 0;
@@ -94,10 +100,11 @@ struct LineBatch {
   const InputFile* range_of = nullptr;  // set while it is a range to read
   uint64_t range_begin = 0;
   uint64_t range_end = 0;
+  uint64_t cut_at = kNotCut;  // the bytes the file had when a read met its end
 };
 
 // Reads the lines of a batch that is a range; throws a Failure (kIoError)
-// when the file cannot be read.
+// when the file cannot be read, and sets cut_at when it ends too soon.
 void ReadRange(LineBatch* batch);
 
 class LineReader {

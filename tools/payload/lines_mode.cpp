@@ -170,11 +170,27 @@ class BatchWriter {
     summary_.lines += batch.lines;
     summary_.failed += batch.failures.size();
     progress_.Add(batch.lines, batch.failures.size(), batch.input.consumed);
+    if (batch.input.cut_at != kNotCut) FailCut(batch.input.cut_at);
   }
 
   const LinesSummary& summary() const { return summary_; }
 
  private:
+  // Where line `line` of the current file is, for a message.
+  std::string Where(uint64_t line) const {
+    const std::string& name = inputs_.files()[file_].name;
+    return name == "-" ? "line " + std::to_string(line) : name + ":" + std::to_string(line);
+  }
+
+  // The file ended before the size it had at the start: the lines before
+  // the one it ended in are written, that one and the rest are not.
+  [[noreturn]] void FailCut(uint64_t file_end) const {
+    Fail(kInputCut, Where(line_base_ + 1) + ": the input file ended here, after " + std::to_string(file_end) +
+                        " of the " + std::to_string(inputs_.files()[file_].size) +
+                        " bytes it had at the start (was it cut while being read?); this line and the lines "
+                        "after it are not written");
+  }
+
   void WriteWithFailures(const Batch& batch) {
     const std::string& name = inputs_.files()[file_].name;
     std::string messages;
@@ -182,8 +198,7 @@ class BatchWriter {
     size_t from = 0;
     for (const FailedLine& failed : batch.failures) {
       const uint64_t line = line_base_ + failed.index + 1;
-      const std::string where = name == "-" ? "line " + std::to_string(line) : name + ":" + std::to_string(line);
-      messages += "vandrel-payload: " + where + ": " + failed.reason + "\n";
+      messages += "vandrel-payload: " + Where(line) + ": " + failed.reason + "\n";
       if (json_errors_) {
         scratch_.append(batch.output, from, failed.offset - from);
         scratch_ += "{\"file\":" + JsonQuoted(name) + ",\"line\":" + std::to_string(line) +

@@ -10,7 +10,7 @@
 #include "file_io.h"
 #include "help_text.h"
 #include "item_codec.h"
-#include "key_text.h"
+#include "key_file.h"
 #include "lines_mode.h"
 #include "options.h"
 #include "pretty_json.h"

@@ -6,7 +6,8 @@
 
 namespace payload {
 
-// Exit statuses; the table in the help text lists the same.
+// Exit statuses; the table in the help text lists the same. Positions in
+// messages count from 1, as line numbers do, and say so.
 enum Status : int {
   kOk = 0,
   kIoError = 1,
@@ -18,6 +19,7 @@ enum Status : int {
   kBadEnvelope = 7,
   kZeroByte = 8,
   kLinesFailed = 9,
+  kInputCut = 10,
 };
 
 // A failure with its exit status; main prints it and exits.

@@ -1,7 +1,7 @@
 // The key: the first 16 bytes of the key text, from --key-file or
 // $VANDREL_KEY.
-#ifndef VANDREL_TOOLS_PAYLOAD_KEY_TEXT_H
-#define VANDREL_TOOLS_PAYLOAD_KEY_TEXT_H
+#ifndef VANDREL_TOOLS_PAYLOAD_KEY_FILE_H
+#define VANDREL_TOOLS_PAYLOAD_KEY_FILE_H
 
 #include <cstddef>
 #include <string>
@@ -23,4 +23,4 @@ std::string LoadKey(const Options& options);
 
 }  // namespace payload
 
-#endif  // VANDREL_TOOLS_PAYLOAD_KEY_TEXT_H
+#endif  // VANDREL_TOOLS_PAYLOAD_KEY_FILE_H

@@ -1,4 +1,4 @@
-#include "key_text.h"
+#include "key_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -105,8 +105,8 @@ std::string LoadKey(const Options& options) {
   }
   const size_t zero = key.find('\0');
   if (zero != std::string::npos && zero < kKeySize) {
-    Fail(kBadKey, source + " holds a zero byte at byte " + std::to_string(zero) +
-                      "; the key is the first 16 bytes of the key text and none of them may be zero");
+    Fail(kBadKey, source + " holds a zero byte at byte " + std::to_string(zero + 1) +
+                      " (counting from 1); the key is the first 16 bytes of the key text and none of them may be zero");
   }
   if (key.size() < kKeySize) {
     Fail(kBadKey, source + " holds " + std::to_string(key.size()) +
