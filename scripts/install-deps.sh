@@ -18,6 +18,7 @@ test_packages=(
   valgrind clang libclang-rt-14-dev
   libbenchmark-dev libandroid-json-java
   python3 python3-cryptography tmux
+  mono-mcs mono-runtime
 )
 bench_packages=("${demo_packages[@]}" libbenchmark-dev libssl-dev libandroid-json-java)
 cross_packages=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user libjsoncpp-dev:arm64 libgtest-dev:arm64 libssl-dev:arm64)
