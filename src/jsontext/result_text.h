@@ -68,7 +68,18 @@ class HeapResult final : public ResultText {
   }
   char* Data() override { return data_; }
   size_t Size() const override { return size_; }
-  void SetSize(size_t size) override { size_ = size; }
+  // Within the room as a rule; past it (never asked for by the writers
+  // here) the block grows, as std::string's would.
+  void SetSize(size_t size) override {
+    if (size > capacity_) {
+      if (size == static_cast<size_t>(-1)) throw std::bad_alloc();
+      auto* grown = static_cast<char*>(std::realloc(data_, size + 1));
+      if (grown == nullptr) throw std::bad_alloc();
+      data_ = grown;
+      capacity_ = size;
+    }
+    size_ = size;
+  }
 
   size_t capacity() const { return capacity_; }
   // The block, the caller's from here (free()).
