@@ -26,13 +26,13 @@ constexpr char kPayload[] = "p";
 // A sealed text's digits in native memory; `not_hex` says why a read failed.
 struct CDigits {
   const char* text;
-  bool not_hex;
+  bool* not_hex;
 };
 
 bool ReadCDigits(const void* source, size_t first, size_t count, uint8_t* out) {
-  auto& digits = *static_cast<CDigits*>(const_cast<void*>(source));
+  const auto& digits = *static_cast<const CDigits*>(source);
   if (HexDecodeTo(digits.text + first, count / 2, out)) return true;
-  digits.not_hex = true;
+  *digits.not_hex = true;
   return false;
 }
 
@@ -42,9 +42,10 @@ int OpenSealed(const unsigned char* key, const char* sealed, size_t length, char
                size_t* opened_length) {
   if (TooLarge(length)) return VANDREL_TOO_LARGE;
   if (length % 2 != 0 || length < 2 * aes::kBlockSize) return VANDREL_BAD_SEALED_TEXT;
-  CDigits digits{sealed, false};
+  bool not_hex = false;
+  const CDigits digits{sealed, &not_hex};
   HeapText plain(OpenSealedText(length, ReadCDigits, &digits, key));
-  if (digits.not_hex) return VANDREL_BAD_SEALED_TEXT;
+  if (not_hex) return VANDREL_BAD_SEALED_TEXT;
   if (!plain) return VANDREL_OUT_OF_MEMORY;
   const size_t plain_length = std::strlen(plain.get());
   return Handed(plain.release(), plain_length, opened, opened_length);
