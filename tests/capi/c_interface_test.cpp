@@ -39,7 +39,6 @@ using vandrel::test_support::RunJsoncppRoad;
 using vandrel::test_support::Shape;
 
 constexpr char kKey[] = "0123456789abcdef";
-constexpr size_t kKeyLength = 16;
 constexpr size_t kPastJavaString = size_t{0x7FFFFFFF} + 1;
 
 // A result of the C interface, freed with vandrel_free.
