@@ -13,7 +13,8 @@
  * are the AES-128 key (the IV is the same bytes reversed), the rest is
  * ignored. The functions share the JNI natives' code: vandrel_seal gives
  * exactly the text invokeJob gives for the same key, request and common
- * map, vandrel_open exactly what parseJob gives, and the common map is the
+ * map, vandrel_open exactly what parseJob gives (as bytes: parseJob's
+ * string is these bytes decoded as UTF-8), and the common map is the
  * one map of the process, shared with Java's getParam, setParam, getComm
  * and with what initSdkDrive collected.
  *
