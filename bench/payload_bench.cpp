@@ -5,7 +5,9 @@
 //   job_invoke/ours      invokeJob's C++ steps as it runs them (debug off):
 //                        WriteRequestJson with room for the sealed form,
 //                        then SealInPlace where the text was written
-//   job_invoke/copy      the same, sealed by AesUtils::Encrypt into a new
+//   job_invoke/capi      vandrel_seal (the C interface) of the same request,
+//                        then vandrel_free: what native code pays
+//   job_invoke/copy      the same as ours, sealed by AesUtils::Encrypt into a new
 //                        buffer the text is copied to
 //   job_invoke/jsoncpp   the steps before the request road: ToolKit::ToJsonObject,
 //                        the map's copy set as "common", jsoncpp's writer,
@@ -50,6 +52,7 @@
 #include <string>
 
 #include "alloc_count.h"
+#include "capi/vandrel.h"
 #include "bench_support.h"
 #include "codec/hex_core.h"
 #include "codec/utf_transcode.h"
@@ -164,6 +167,25 @@ void InvokeOurs(benchmark::State& state) {
     json.resize(*vandrel::SealedTextLength(length));
     vandrel::SealInPlace(reinterpret_cast<uint8_t*>(json.data()), length, kKey);
     benchmark::DoNotOptimize(json.data());
+  }
+  allocations.Finish(state);
+  Finish(state, request.size());
+}
+
+void InvokeCapi(benchmark::State& state) {
+  const std::string request = Request(state);
+  if (!RoadsAgree(state, request)) return;
+  const char* const key = reinterpret_cast<const char*>(kKey);
+  const AllocationCount allocations;
+  for (auto _ : state) {
+    char* sealed = nullptr;
+    size_t length = 0;
+    if (vandrel_seal(key, 16, request.data(), request.size(), &sealed, &length) != VANDREL_OK) {
+      state.SkipWithError("vandrel_seal refused the request");
+      break;
+    }
+    benchmark::DoNotOptimize(sealed);
+    vandrel_free(sealed);
   }
   allocations.Finish(state);
   Finish(state, request.size());
@@ -382,6 +404,7 @@ void RegisterLarge(const char* name, void (*fn)(benchmark::State&)) {
 
 void RegisterPayload() {
   RegisterLarge("job_invoke/ours", InvokeOurs);
+  RegisterLarge("job_invoke/capi", InvokeCapi);
   RegisterLarge("job_invoke/copy", InvokeCopy);
   RegisterLarge("job_invoke/jsoncpp", InvokeJsoncpp);
   RegisterLarge("job_road/ours", RoadOurs);

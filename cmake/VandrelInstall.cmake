@@ -16,6 +16,7 @@ include(CMakePackageConfigHelpers)
 set(VANDREL_PUBLIC_HEADERS
   base/vandrel_export.h
   base/vandrel_jni_fwd.h
+  capi/vandrel.h
   crypto/aes.h
   crypto/aes_utils.h
   codec/hex_utils.h
@@ -26,10 +27,11 @@ set(VANDREL_PUBLIC_HEADERS
   common/comm_map.h
   host/tool_kit.h
   host/params_kit.h)
-# The base headers (and the generated vandrel_version.h) sit at the top.
+# The base headers, the C interface (vandrel/vandrel.h) and the generated
+# vandrel_version.h sit at the top.
 foreach(header IN LISTS VANDREL_PUBLIC_HEADERS)
   get_filename_component(header_dir "${header}" DIRECTORY)
-  string(REGEX REPLACE "^base$" "" header_dir "${header_dir}")
+  string(REGEX REPLACE "^(base|capi)$" "" header_dir "${header_dir}")
   install(FILES "${PROJECT_SOURCE_DIR}/src/${header}"
     DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/vandrel/${header_dir}"
     COMPONENT devel)

@@ -1,7 +1,9 @@
 # The library is built in layers: each folder of src/ is a target of its own
 # that links only the layers below it, and offers its headers ("log/...")
 # only to the layers that link it (through a folder of its own under the
-# build tree), so an include that climbs is a build error.
+# build tree), so an include that climbs is a build error. The top layers,
+# jni/ (the natives) and capi/ (the C interface), stand side by side: each
+# uses common/ and neither reaches the other.
 #
 #   vandrel_layer(NAME SOURCES... [USES TARGETS...])
 #       vandrel_NAME from the folder NAME's sources; every layer uses

@@ -7,6 +7,8 @@
 #                               AES and payload-cipher suites and the stress suite
 #   openjdk-17-jdk-headless     the JVM suites' java and javac
 #   junit5                      the JVM suites' JUnit 5 console launcher
+#   mono-mcs mono-runtime       the C# client of the C interface (with a JDK,
+#                               whose javax.crypto seals its response)
 #
 # scripts/install-deps.sh test installs them all. Each sets VANDREL_HAVE_<X>.
 # CI (the preset "ci") sets VANDREL_REQUIRE_TEST_PARTS, so that a part left
@@ -48,3 +50,12 @@ else()
   set(VANDREL_HAVE_JVM OFF)
   message(STATUS "vandrel: JVM suites: off (VANDREL_JVM_TESTS=OFF)")
 endif()
+
+find_program(VANDREL_MCS mcs DOC "Mono's C# compiler (Debian package mono-mcs)")
+find_program(VANDREL_MONO mono DOC "Mono's runtime (Debian package mono-runtime)")
+if(VANDREL_MCS AND VANDREL_MONO)
+  set(_vandrel_mono_found ON)
+else()
+  set(_vandrel_mono_found OFF)
+endif()
+vandrel_test_part(VANDREL_HAVE_MONO "${_vandrel_mono_found}" "C# client (Mono)" "mono-mcs mono-runtime")

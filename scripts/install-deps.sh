@@ -22,6 +22,7 @@ test_packages=(
   valgrind clang libclang-rt-14-dev
   libbenchmark-dev libandroid-json-java
   python3 python3-cryptography tmux
+  mono-mcs mono-runtime
 )
 bench_packages=("${demo_packages[@]}" libbenchmark-dev libssl-dev libandroid-json-java)
 # 64-bit ARM: the compiler, qemu-aarch64 and the arm64 multiarch libraries

@@ -1,4 +1,5 @@
-// Marks what libvandrel.so exports; everything else is hidden.
+/* Marks what libvandrel.so exports; everything else is hidden. Plain C89,
+ * as the C interface (vandrel.h) that includes it. */
 #ifndef VANDREL_EXPORT_H
 #define VANDREL_EXPORT_H
 
@@ -8,4 +9,4 @@
 #define VANDREL_API __attribute__((visibility("default")))
 #endif
 
-#endif  // VANDREL_EXPORT_H
+#endif /* VANDREL_EXPORT_H */

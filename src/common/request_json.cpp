@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "common/comm_map.h"
@@ -31,7 +32,7 @@ __attribute__((noinline)) TextBuffer& ThreadCommonText() {
 
 // The request road, with the map's text: kNotCertain leaves the request to
 // the jsoncpp road.
-CompactRequest WriteOnRoad(const std::string& request, std::string* out, ResultCapacity capacity) {
+CompactRequest WriteOnRoad(std::string_view request, ResultText* out, ResultCapacity capacity) {
   TextBuffer& common = ThreadCommonText();
   common.clear();
   struct Trim {
@@ -46,7 +47,12 @@ CompactRequest WriteOnRoad(const std::string& request, std::string* out, ResultC
 
 }  // namespace
 
-RequestJson WriteRequestJson(const std::string& request, std::string* out, ResultCapacity capacity) {
+RequestJson WriteRequestJson(std::string_view request, std::string* out, ResultCapacity capacity) {
+  StringResult result(out);
+  return WriteRequestJson(request, &result, capacity);
+}
+
+RequestJson WriteRequestJson(std::string_view request, ResultText* out, ResultCapacity capacity) {
   switch (WriteOnRoad(request, out, capacity)) {
     case CompactRequest::kWritten:
       return RequestJson::kWritten;
@@ -55,12 +61,14 @@ RequestJson WriteRequestJson(const std::string& request, std::string* out, Resul
     case CompactRequest::kNotCertain:
       break;
   }
-  Json::Value value = ToolKit::ToJsonObject(request);
+  Json::Value value = ToolKit::ToJsonObject(std::string(request));
   const DismantleOnExit dismantle(value);  // as deep as the request
   if (!value.isNull() && !value.isObject()) return RequestJson::kNotAnObject;
   // A "common" the request had, of any type, is replaced whole.
   ReplaceJson(value["common"], CommMap::GetInstance()->Snapshot());
-  *out = ToolKit::ToJsonString(value);
+  const std::string text = ToolKit::ToJsonString(value);
+  char* o = out->Resize(text.size(), capacity != nullptr ? capacity(text.size()) : text.size());
+  if (!text.empty()) std::memcpy(o, text.data(), text.size());
   return RequestJson::kWritten;
 }
 

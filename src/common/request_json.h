@@ -13,8 +13,10 @@
 #define VANDREL_COMMON_REQUEST_JSON_H
 
 #include <string>
+#include <string_view>
 
 #include "jsontext/compact_request.h"
+#include "jsontext/result_text.h"
 
 namespace vandrel {
 
@@ -32,7 +34,11 @@ enum class RequestJson {
 // readValue()."; from the request road without running jsoncpp), a
 // JsonTooDeepError where the jsoncpp road is taken and this thread's stack
 // cannot hold its read, std::bad_alloc when memory runs out.
-RequestJson WriteRequestJson(const std::string& request, std::string* out,
+RequestJson WriteRequestJson(std::string_view request, std::string* out,
+                             ResultCapacity capacity = nullptr);
+// The same, written where `out` says (the jsoncpp road's text is copied
+// there, into the same room).
+RequestJson WriteRequestJson(std::string_view request, ResultText* out,
                              ResultCapacity capacity = nullptr);
 
 }  // namespace vandrel

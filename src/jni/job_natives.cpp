@@ -6,7 +6,7 @@
 
 #include "common/heap_text.h"
 #include "common/key_text.h"
-#include "common/request_json.h"
+#include "common/job_text.h"
 #include "crypto/sealed_text.h"
 #include "jni/native_guard.h"
 #include "jni/natives.h"
@@ -25,12 +25,7 @@ struct JavaDigits {
   bool* unreadable;
 };
 
-// The room for a request's sealed form, so that it is sealed where the road
-// wrote it: no second buffer, no copy (just the text when it could not be
-// sealed anyway).
-size_t RoomToSeal(size_t length) {
-  return SealedTextFits(length, kMaxJavaStringLength) ? *SealedTextLength(length) : length;
-}
+static_assert(kMaxSealedText == kMaxJavaStringLength, "a sealed text fits a Java string");
 
 bool ReadJavaDigits(const void* source, size_t first, size_t count, uint8_t* out) {
   const auto& digits = *static_cast<const JavaDigits*>(source);
@@ -53,18 +48,17 @@ jstring invokeJob(JNIEnv* env, jobject, jobject, jstring key, jstring request) {
         const std::optional<std::string> request_text = JavaStringUtf8(env, request);
         if (!request_text) return Refuse(env, kNative, "request not converted (out of memory)");
         std::string json;
-        if (WriteRequestJson(*request_text, &json, RoomToSeal) == RequestJson::kNotAnObject) {
-          return Refuse(env, kNative, "request is not a JSON object");
-        }
-        // Known now, before anything is encrypted: a result no Java string
-        // could hold is refused.
-        if (!SealedTextFits(json.size(), kMaxJavaStringLength)) {
-          return Refuse(env, kNative, "sealed text too long for a Java string");
+        StringResult result(&json);
+        switch (WriteJobText(*request_text, &result)) {
+          case JobText::kWritten:
+            break;
+          case JobText::kNotAnObject:
+            return Refuse(env, kNative, "request is not a JSON object");
+          case JobText::kTooLong:
+            return Refuse(env, kNative, "sealed text too long for a Java string");
         }
         if (Logger::is_debug) Logger::D(env, kRequestLinePrefix + json);
-        const size_t length = json.size();
-        json.resize(*SealedTextLength(length));  // the road left room (jsoncpp's text grows here)
-        SealInPlace(reinterpret_cast<uint8_t*>(json.data()), length, key_text.bytes());
+        SealJobText(&result, json.size(), key_text.bytes());
         return Returned(env, kNative, NewAsciiJavaString(env, json));
       },
       [&] { return EmptyJavaString(env); });

@@ -1,35 +1,15 @@
 // setParam, getParam and getComm: single parameters of the common map and
 // the whole map as JSON text.
-#include <json/json.h>
-
-#include <mutex>
 #include <optional>
 #include <string>
-#include <utility>
 
-#include "common/comm_map.h"
-#include "common/common_text.h"
-#include "host/json_tree.h"
+#include "common/common_params.h"
 #include "jni/native_guard.h"
 #include "jni/natives.h"
 #include "jnisupport/java_text.h"
 #include "jsontext/text_buffer.h"
 
 namespace vandrel::natives {
-namespace {
-
-constexpr char kDeviceIdKey[] = "device_id";
-constexpr char kCommonHead[] = "{\"common\":";
-
-// The text form of a map member: a string's bytes, an integer's digits, ""
-// for null (the map holds nothing else).
-std::string MemberText(const Json::Value& member) {
-  if (member.isString()) return member.asString();
-  if (member.isIntegral()) return member.asString();
-  return {};
-}
-
-}  // namespace
 
 void setParam(JNIEnv* env, jobject, jstring key, jstring value) {
   constexpr char kNative[] = "setParam";
@@ -44,19 +24,7 @@ void setParam(JNIEnv* env, jobject, jstring key, jstring value) {
         if (!value_text) {
           return ReportNativeFailure(env, kNative, "value not converted (out of memory)");
         }
-        // The value's copy is made before the map is touched: the large
-        // allocation that can fail leaves the map as it was.
-        Json::Value member(*value_text);
-        CommMap& map = *CommMap::GetInstance();
-        const std::lock_guard<std::mutex> lock(CommMap::Mutex());
-        if (*key_text == kDeviceIdKey) {
-          // Whether the host's device identifier is the collected Android ID,
-          // recorded once, now.
-          const bool same = MemberText(map["android_id"]) == *value_text;
-          ReplaceJson(map["id_type"], same ? 1 : 0);
-        }
-        // Moved in, not copied; what native code had put there may be deep.
-        ReplaceJson(map[*key_text], std::move(member));
+        SetCommonParam(*key_text, *value_text);
       },
       [] {});
 }
@@ -68,12 +36,7 @@ jstring getParam(JNIEnv* env, jobject, jstring key) {
       [&] {
         const std::optional<std::string> key_text = JavaStringUtf8(env, key);
         if (!key_text) return Refuse(env, kNative, "key not converted (out of memory)");
-        std::string text;
-        {
-          CommMap& map = *CommMap::GetInstance();
-          const std::lock_guard<std::mutex> lock(CommMap::Mutex());
-          text = MemberText(map[*key_text]);  // a missing key stays, as null
-        }
+        const std::string text = CommonParamText(*key_text);
         // Decoded as standard UTF-8, so characters beyond U+FFFF come back whole.
         return Returned(env, kNative, NewJavaString(env, text));
       },
@@ -85,12 +48,8 @@ jstring getComm(JNIEnv* env, jobject, jobject) {
   return Guarded(
       env, kNative,
       [&] {
-        // {"common":<the map>}, the map's text written straight from it.
         TextBuffer text;
-        text.Append(kCommonHead, sizeof kCommonHead - 1);
-        AppendCommonText(&text);
-        text.Put('}');
-        text.Put('\0');
+        AppendCommonJson(&text);
         return Returned(env, kNative, NewJavaString(env, text.data()));
       },
       [&] { return EmptyJavaString(env); });

@@ -53,7 +53,7 @@ class Road {
         common_(common),
         capacity_(capacity) {}
 
-  CompactRequest Run(std::string* out);
+  CompactRequest Run(ResultText* out);
 
  private:
   enum class Head { kValue, kTooDeep, kNotCertain };
@@ -61,7 +61,7 @@ class Road {
   const char* SkipSpace(const char* p) const { return json_scan::SkipSpace(p, end_); }
   bool At(const char* p, char c) const { return p < end_ && *p == c; }
 
-  CompactRequest WriteCommonOnly(std::string* out) const;
+  CompactRequest WriteCommonOnly(ResultText* out) const;
   __attribute__((always_inline)) inline const char* ReadString(const char* p, bool* escaped);
   const char* ReadStringSlowly(const char* p, const char* stop, bool* escaped);
   bool ReadFractionAndExponent(const char** at) const;
@@ -80,14 +80,15 @@ class Road {
   const ResultCapacity capacity_;
 };
 
-CompactRequest Road::WriteCommonOnly(std::string* out) const {
+CompactRequest Road::WriteCommonOnly(ResultText* out) const {
   const size_t size = sizeof kCommonHead + common_.size() + 1;
-  out->clear();
-  out->reserve(capacity_ != nullptr ? capacity_(size) : size);
-  out->push_back('{');
-  out->append(kCommonHead, sizeof kCommonHead - 1);
-  out->append(common_.data(), common_.size());
-  out->push_back('}');
+  char* o = out->Resize(size, capacity_ != nullptr ? capacity_(size) : size);
+  *o++ = '{';
+  std::memcpy(o, kCommonHead, sizeof kCommonHead - 1);
+  o += sizeof kCommonHead - 1;
+  if (!common_.empty()) std::memcpy(o, common_.data(), common_.size());
+  o += common_.size();
+  *o = '}';
   return CompactRequest::kWritten;
 }
 
@@ -323,7 +324,7 @@ void Road::CloseObject() {
   request_layout::CloseObject(&s_, closed.object, closed.member_begin, containers_.size());
 }
 
-CompactRequest Road::Run(std::string* out) {
+CompactRequest Road::Run(ResultText* out) {
   const char* p = SkipSpace(begin_);
   if (p == end_) return WriteCommonOnly(out);  // jsoncpp reads null
   if (*p != '{' && *p != '[') {
@@ -429,6 +430,12 @@ __attribute__((noinline)) Layout& ThreadLayout() {
 
 CompactRequest WriteCompactRequest(std::string_view request, std::string_view common,
                                    std::string* out, ResultCapacity capacity) {
+  StringResult result(out);
+  return WriteCompactRequest(request, common, &result, capacity);
+}
+
+CompactRequest WriteCompactRequest(std::string_view request, std::string_view common,
+                                   ResultText* out, ResultCapacity capacity) {
   if (request.size() > kMaxRequest || common.size() > kMaxCommon) return CompactRequest::kNotCertain;
   Layout& layout = ThreadLayout();
   layout.Clear();

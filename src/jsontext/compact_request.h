@@ -36,6 +36,8 @@
 #include <string>
 #include <string_view>
 
+#include "jsontext/result_text.h"
+
 namespace vandrel {
 
 enum class CompactRequest {
@@ -57,6 +59,9 @@ using ResultCapacity = size_t (*)(size_t size);
 // writes it). Throws std::bad_alloc when memory runs out.
 CompactRequest WriteCompactRequest(std::string_view request, std::string_view common,
                                    std::string* out, ResultCapacity capacity = nullptr);
+// The same, written where `out` says (result_text.h).
+CompactRequest WriteCompactRequest(std::string_view request, std::string_view common,
+                                   ResultText* out, ResultCapacity capacity = nullptr);
 
 }  // namespace vandrel
 

@@ -158,7 +158,7 @@ void CloseObject(Layout* layout, uint32_t object_index, size_t first_member, siz
 // A piece of up to kSlack bytes, as most are, is copied as kSlack bytes
 // whatever its length: the text is given that much room after its end, and
 // so is `out`, and what a copy writes past a piece the next one overwrites.
-void WriteOut(Layout* layout, std::string* out, size_t (*capacity)(size_t size)) {
+void WriteOut(Layout* layout, ResultText* out, size_t (*capacity)(size_t size)) {
   constexpr size_t kSlack = 32;
   layout->text.Room(kSlack);
   const TextBuffer& text = layout->text;
@@ -166,10 +166,8 @@ void WriteOut(Layout* layout, std::string* out, size_t (*capacity)(size_t size))
   const std::vector<Object>& objects = layout->objects;
   std::vector<Step>& steps = layout->steps;
   const size_t most = text.size() + 2 * objects.size() + members.size() + kSlack;
-  out->clear();
-  out->reserve(capacity != nullptr ? capacity(most) : most);
-  out->resize(most);
-  char* o = &(*out)[0];
+  char* const start = out->Resize(most, capacity != nullptr ? capacity(most) : most);
+  char* o = start;
   const auto copy = [&](uint32_t from, uint32_t to) {
     const char* piece = text.data() + from;
     const size_t count = to - from;
@@ -229,7 +227,7 @@ void WriteOut(Layout* layout, std::string* out, size_t (*capacity)(size_t size))
     step.next = object.next;
     open_object(object);  // `step` is not used after this
   }
-  out->resize(static_cast<size_t>(o - out->data()));
+  out->SetSize(static_cast<size_t>(o - start));
 }
 
 }  // namespace vandrel::request_layout

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "jsontext/result_text.h"
 #include "jsontext/text_buffer.h"
 
 namespace vandrel::request_layout {
@@ -135,10 +136,10 @@ inline uint64_t KeyHead(const char* key, size_t size, size_t readable) {
 // `depth` is the number of containers around the object.
 void CloseObject(Layout* layout, uint32_t object, size_t first_member, size_t depth);
 
-// The text in its final order, the top-level object being object 0. `out`
-// is given `capacity(size)` bytes for a text of at most `size` (or just
-// those) unless it has them.
-void WriteOut(Layout* layout, std::string* out, size_t (*capacity)(size_t size));
+// The text in its final order, the top-level object being object 0, in
+// room for `capacity(size)` bytes for a text of at most `size` (or just
+// those).
+void WriteOut(Layout* layout, ResultText* out, size_t (*capacity)(size_t size));
 
 }  // namespace vandrel::request_layout
 

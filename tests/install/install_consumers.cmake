@@ -38,7 +38,7 @@ set(wanted_headers
   vandrel/crypto/aes.h vandrel/crypto/aes_utils.h
   vandrel/host/params_kit.h vandrel/host/tool_kit.h
   vandrel/log/logger.h
-  vandrel/vandrel_export.h vandrel/vandrel_jni_fwd.h vandrel/vandrel_version.h)
+  vandrel/vandrel.h vandrel/vandrel_export.h vandrel/vandrel_jni_fwd.h vandrel/vandrel_version.h)
 if(NOT installed_headers STREQUAL wanted_headers)
   message(FATAL_ERROR "installed headers:\n  ${installed_headers}\nwanted exactly:\n  ${wanted_headers}")
 endif()
@@ -73,8 +73,8 @@ run("configuring the consumer"
   "-DCMAKE_EXE_LINKER_FLAGS=${flags}"
   "-DCMAKE_PREFIX_PATH=${prefix}"
   -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
-if(NOT run_output MATCHES "vandrel headers compiled alone: 13")
-  message(FATAL_ERROR "the consumer did not see the 13 headers:\n${run_output}")
+if(NOT run_output MATCHES "vandrel headers compiled alone: 14")
+  message(FATAL_ERROR "the consumer did not see the 14 headers:\n${run_output}")
 endif()
 run("building the consumer" "${CMAKE_COMMAND}" --build "${consumer_build}")
 expect_output("C consumer (CMake package)" "c consumer: ok" "${consumer_build}/c_consumer")
@@ -95,11 +95,14 @@ set(ENV{PKG_CONFIG_PATH} "${prefix}/${libdir}/pkgconfig")
 run("pkg-config" "${PKG_CONFIG}" --cflags --libs vandrel)
 string(STRIP "${run_output}" pc_flags)
 separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
+run("pkg-config libcrypto" "${PKG_CONFIG}" --cflags --libs libcrypto)
+string(STRIP "${run_output}" crypto_flags)
+separate_arguments(crypto_flags UNIX_COMMAND "${crypto_flags}")
 separate_arguments(extra UNIX_COMMAND "${flags}")
 run("pkg-config --modversion" "${PKG_CONFIG}" --modversion vandrel)
 string(STRIP "${run_output}" pc_version)
 run("building the C consumer with pkg-config"
   "${C_COMPILER}" -std=c99 -Wall -Wextra -Werror ${extra} "-DPACKAGE_VERSION=\"${pc_version}\""
-  "${CONSUMER_SOURCE}/c_consumer.c" ${pc_flags} "-Wl,-rpath,${prefix}/${libdir}"
+  "${CONSUMER_SOURCE}/c_consumer.c" ${pc_flags} ${crypto_flags} "-Wl,-rpath,${prefix}/${libdir}"
   -o "${WORK_DIR}/c_consumer_pc")
 expect_output("C consumer (pkg-config)" "c consumer: ok" "${WORK_DIR}/c_consumer_pc")

@@ -1,11 +1,14 @@
 /* A C program of another project: the AES functions of the installed
  * libvandrel.so, checked against FIPS-197 Appendix C.1 and NIST SP 800-38A
- * (F.2.1, F.2.2, F.5.1). */
+ * (F.2.1, F.2.2, F.5.1), and the C interface: what it seals OpenSSL opens,
+ * what OpenSSL seals it opens. */
+#include <openssl/evp.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "crypto/aes.h"
+#include "vandrel.h"
 #include "vandrel_version.h"
 
 static int failures = 0;
@@ -26,6 +29,74 @@ static void expect(const char* name, const uint8_t* got, const char* hex, size_t
     fprintf(stderr, "FAIL %s\n", name);
     ++failures;
   }
+}
+
+/* OpenSSL's AES-128-CBC with PKCS#7 under the key text's first 16 bytes,
+ * the IV those reversed; the output's length, or -1. */
+static int openssl_cbc(int encrypt, const uint8_t* in, int in_len, const char* key_text, uint8_t* out) {
+  uint8_t key[16], iv[16];
+  int i, written = 0, last = 0, ok;
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  memcpy(key, key_text, 16);
+  for (i = 0; i < 16; ++i) iv[i] = key[15 - i];
+  ok = ctx != NULL && EVP_CipherInit_ex(ctx, EVP_aes_128_cbc(), NULL, key, iv, encrypt) == 1 &&
+       EVP_CipherUpdate(ctx, out, &written, in, in_len) == 1 &&
+       EVP_CipherFinal_ex(ctx, out + written, &last) == 1;
+  EVP_CIPHER_CTX_free(ctx);
+  return ok ? written + last : -1;
+}
+
+static void check(const char* name, int ok) {
+  if (!ok) {
+    fprintf(stderr, "FAIL %s\n", name);
+    ++failures;
+  }
+}
+
+static void c_interface(void) {
+  static const char key[] = "0123456789abcdef";
+  static const char request[] = "{\"uid\":\"42\",\"a\":[1,2]}";
+  static const char response[] = "{\"code\":0,\"msg\":\"ok\"}";
+  char *sealed = NULL, *opened = NULL, *common = NULL, *mine = NULL;
+  size_t sealed_len = 0, opened_len = 0, common_len = 0, mine_len = 0, i;
+  uint8_t bytes[512], plain[512];
+  char expected[512], hex[1024], envelope[1100];
+  int plain_len, n;
+
+  check("set_param", vandrel_set_param("game_name", 9, "Consumer", 8) == VANDREL_OK);
+  check("get_common", vandrel_get_common(&common, &common_len) == VANDREL_OK && common_len < 400);
+  /* {"common":M} -> {"a":[1,2],"common":M,"uid":"42"}, members in byte order. */
+  snprintf(expected, sizeof expected, "{\"a\":[1,2],%.*s,\"uid\":\"42\"}", (int)(common_len - 2),
+           common + 1);
+  check("seal", vandrel_seal(key, 16, request, strlen(request), &sealed, &sealed_len) == VANDREL_OK &&
+                    sealed_len % 32 == 0 && sealed_len / 2 <= sizeof bytes);
+  for (i = 0; sealed != NULL && i < sealed_len / 2; ++i) {
+    unsigned value = 0;
+    sscanf(sealed + 2 * i, "%2x", &value);
+    bytes[i] = (uint8_t)value;
+  }
+  plain_len = openssl_cbc(0, bytes, (int)(sealed_len / 2), key, plain);
+  check("OpenSSL opens what vandrel_seal sealed",
+        plain_len == (int)strlen(expected) && memcmp(plain, expected, strlen(expected)) == 0);
+  check("vandrel_open", vandrel_open(key, 16, sealed, sealed_len, &opened, &opened_len) == VANDREL_OK &&
+                            opened_len == strlen(expected) && strcmp(opened, expected) == 0);
+  vandrel_free(opened);
+  opened = NULL;
+
+  /* A response as a backend seals it, in its envelope. */
+  n = openssl_cbc(1, (const uint8_t*)response, (int)strlen(response), key, bytes);
+  for (i = 0; n > 0 && i < (size_t)n; ++i) snprintf(hex + 2 * i, 3, "%02x", bytes[i]);
+  snprintf(envelope, sizeof envelope, "{\"p\":\"%s\"}", hex);
+  check("vandrel_open_envelope",
+        vandrel_open_envelope(key, 16, envelope, strlen(envelope), &opened, &opened_len) == VANDREL_OK &&
+            strcmp(opened, response) == 0);
+  check("get_param", vandrel_get_param("game_name", 9, &mine, &mine_len) == VANDREL_OK &&
+                         mine_len == 8 && strcmp(mine, "Consumer") == 0);
+  vandrel_free(sealed);
+  check("bad key", vandrel_seal(key, 8, request, strlen(request), &sealed, &sealed_len) == VANDREL_BAD_KEY);
+  vandrel_free(opened);
+  vandrel_free(common);
+  vandrel_free(mine);
 }
 
 #define SP800_38A_PLAIN                                                   \
@@ -69,6 +140,8 @@ int main(void) {
          "874d6191b620e3261bef6864990db6ce9806f66b7970fdff8617187bb9fffdff"
          "5ae4df3edbd5d35e5b4f09020db03eab1e031dda2fbe03d1792170a0f3009cee",
          64);
+
+  c_interface();
 
   if (failures == 0) printf("c consumer: ok\n");
   return failures == 0 ? 0 : 1;

@@ -1,17 +1,21 @@
 // A C++ program of another project: the payload cipher, the codecs and the
 // digest of the installed libvandrel.so, included the <vandrel/...> way.
 // Sealed texts were made with `openssl enc -aes-128-cbc`; the digests are
-// those of RFC 1321.
+// those of RFC 1321. The C interface's results are held to jsoncpp's own
+// reading and writing of the request.
+#include <json/json.h>
 #include <vandrel/codec/hex_utils.h>
 #include <vandrel/codec/md5.h>
 #include <vandrel/codec/url_utils.h>
 #include <vandrel/crypto/aes_utils.h>
 #include <vandrel/log/logger.h>
+#include <vandrel/vandrel.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -32,6 +36,50 @@ std::string Take(char* text) {
 }
 
 const unsigned char* Key(const char* text) { return reinterpret_cast<const unsigned char*>(text); }
+
+// The result of a call of the C interface, freed with vandrel_free.
+template <typename Call>
+std::string TakeC(Call call) {
+  char* text = nullptr;
+  size_t length = 0;
+  const int status = call(&text, &length);
+  const std::unique_ptr<char, decltype(&vandrel_free)> owned(text, &vandrel_free);
+  if (status != VANDREL_OK) return std::string("status: ") + vandrel_status_text(status);
+  return std::string(owned.get(), length);
+}
+
+Json::Value Read(const std::string& text) {
+  Json::Value value;
+  std::istringstream in(text);
+  in >> value;
+  return value;
+}
+
+// jsoncpp's compact text: no indentation, no comments.
+std::string Compact(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["commentStyle"] = "None";
+  return Json::writeString(builder, value);
+}
+
+// The request sealed and opened through the C interface is jsoncpp's text
+// of the request with "common" set to the map getComm's text holds.
+void CInterface(const char* key) {
+  const std::string request = "{\"uid\":\"42\", \"n\":[1,2.5,\"\u00e9\"], \"common\":7}";
+  const std::string common = TakeC([](char** text, size_t* length) { return vandrel_get_common(text, length); });
+  Json::Value expected = Read(request);
+  expected["common"] = Read(common)["common"];
+  const std::string sealed = TakeC([&](char** text, size_t* length) {
+    return vandrel_seal(key, 16, request.data(), request.size(), text, length);
+  });
+  Expect("C interface: sealed, opened", TakeC([&](char** text, size_t* length) {
+           return vandrel_open(key, 16, sealed.data(), sealed.size(), text, length);
+         }),
+         Compact(expected));
+  Expect("C interface: sealed as the payload cipher seals", sealed,
+         Take(AesUtils::Encrypt(Compact(expected).c_str(), Key(key))));
+}
 
 }  // namespace
 
@@ -62,6 +110,8 @@ int main() {
 
   Expect("url encode", UrlUtils::UrlEncode("a b&c"), "a+b%26c");
   Expect("debug flag at load", Logger::is_debug.load() ? "on" : "off", "on");
+
+  CInterface(key);
 
   if (failures == 0) std::printf("c++ consumer: ok\n");
   return failures == 0 ? 0 : 1;

@@ -15,7 +15,9 @@ import org.json.JSONObject;
 /**
  * invokeJob and parseJob through JNI against the pure-Java path
  * ({@link JavaPath}) on the same requests, in the same JVM, debug off; and
- * the two ways a native can make its result string ({@link ResultStrings}).
+ * the two ways a native can make its result string ({@link ResultStrings});
+ * and vandrel_seal, the C interface, called by native code ({@link CapiSeal})
+ * beside invokeJob on the same request and common map.
  *
  * <pre>
  *   java -Djava.library.path=BUILD:BUILD/bench -cp CLASSES:com.android.json.jar \
@@ -72,6 +74,7 @@ public final class JobBench {
 
     System.loadLibrary("vandrel");
     ResultStrings.load();
+    CapiSeal.load();
     Host.answer("OwnDebugUtils.isOwnDebug", Boolean.FALSE);
     Context context = new Context();
     SdkDrive.initSdkDrive(context);
@@ -140,6 +143,23 @@ public final class JobBench {
           times[0] / 1e3, times[1] / 1e3, times[0] / length, times[1] / length, times[1] / times[0]));
     }
 
+    out.append("\nThe C interface (vandrel_seal, called by native code: no Java text, no Java string)"
+        + " beside invokeJob through JNI, same request and common map:\n\n"
+        + "| request bytes | vandrel_seal us | invokeJob us | vandrel_seal/invokeJob time |\n|---:|---:|---:|---:|\n");
+    double[] capiRatios = new double[SIZES.length - 1];
+    for (int i = 0; i < SIZES.length - 1; ++i) {
+      String request = requests[i];
+      CapiSeal.prepare(KEY.getBytes(StandardCharsets.UTF_8), request.getBytes(StandardCharsets.UTF_8));
+      if (CapiSeal.seal() != sealed[i].length()) {
+        throw new IllegalStateException("vandrel_seal gave another length than invokeJob");
+      }
+      double[] times = compare(settings, () -> CapiSeal.seal() > 0 ? "" : null,
+          () -> SdkDrive.invokeJob(context, KEY, request));
+      capiRatios[i] = times[0] / times[1];
+      out.append(String.format(Locale.ROOT, "| %d | %.1f | %.1f | %.2fx |%n", bytes[i], times[0] / 1e3,
+          times[1] / 1e3, capiRatios[i]));
+    }
+
     int debugLines = Host.logged("d").size() - debugLinesBefore;
     out.append(String.format(Locale.ROOT, "%ndebug lines logged while timing: %d%n", debugLines));
     out.append("\nGoals (each in both orders):\n");
@@ -153,6 +173,9 @@ public final class JobBench {
       out.append(goal(passes, p -> p.parse()[size].ratio(), 0.8,
           "parseJob at most 0.8x the Java path's time at " + bytes[i] + " B"));
     }
+
+    out.append(String.format(Locale.ROOT, "  %s vandrel_seal at most 0.6x invokeJob's time at 4 KiB: %.2fx (goal <= 0.60x)%n",
+        capiRatios[1] <= 0.6 ? "met   " : "MISSED", capiRatios[1]));
 
     System.out.print(out);
     if (summary != null) Files.writeString(summary, out.toString());
