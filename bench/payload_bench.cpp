@@ -58,7 +58,7 @@
 #include "common/request_json.h"
 #include "crypto/aes_utils.h"
 #include "crypto/sealed_text.h"
-#include "host/lenient_json_reader.h"
+#include "jsontext/lenient_json_reader.h"
 #include "host/tool_kit.h"
 #include "jsontext/compact_json.h"
 #include "jsontext/text_buffer.h"

@@ -25,6 +25,7 @@ set(VANDREL_PUBLIC_HEADERS
   common/request_kit.h
   common/comm_map.h
   host/tool_kit.h
+  jsontext/json_too_deep_error.h
   host/params_kit.h)
 # The base headers (and the generated vandrel_version.h) sit at the top.
 foreach(header IN LISTS VANDREL_PUBLIC_HEADERS)

@@ -16,7 +16,7 @@
 #include "jsontext/compact_json.h"
 #include "jsontext/compact_request.h"
 #include "fuzz_check.h"
-#include "host/lenient_json_reader.h"
+#include "jsontext/lenient_json_reader.h"
 #include "host/tool_kit.h"
 #include "jsoncpp_writer.h"
 

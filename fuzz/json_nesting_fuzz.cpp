@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "host/json_nesting.h"
+#include "jsontext/json_nesting.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "host/json_tree.h"
-#include "host/lenient_json_reader.h"
-#include "host/strict_json_reader.h"
+#include "jsontext/json_tree.h"
+#include "jsontext/lenient_json_reader.h"
+#include "jsontext/strict_json_reader.h"
 #include "host/tool_kit.h"
 #include "same_json.h"
 

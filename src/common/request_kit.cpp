@@ -8,7 +8,7 @@
 #include "common/key_text.h"
 #include "common/request_json.h"
 #include "crypto/aes_utils.h"
-#include "host/json_tree.h"
+#include "jsontext/json_tree.h"
 #include "host/tool_kit.h"
 #include "jnisupport/jni_scoped.h"
 

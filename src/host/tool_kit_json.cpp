@@ -1,9 +1,9 @@
 // ToolKit: compact JSON text, and reading it (strict JSON first, then jsoncpp's lenient reader).
 #include <string>
 
-#include "host/json_tree.h"
-#include "host/lenient_json_reader.h"
-#include "host/strict_json_reader.h"
+#include "jsontext/json_tree.h"
+#include "jsontext/lenient_json_reader.h"
+#include "jsontext/strict_json_reader.h"
 #include "host/tool_kit.h"
 #include "jsontext/compact_json.h"
 

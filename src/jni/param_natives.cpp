@@ -9,7 +9,7 @@
 
 #include "common/comm_map.h"
 #include "common/common_text.h"
-#include "host/json_tree.h"
+#include "jsontext/json_tree.h"
 #include "jni/native_guard.h"
 #include "jni/natives.h"
 #include "jnisupport/java_text.h"

@@ -16,8 +16,8 @@
 
 #include "common/comm_map.h"
 #include "common/common_text.h"
-#include "host/json_tree.h"
-#include "host/lenient_json_reader.h"
+#include "jsontext/json_tree.h"
+#include "jsontext/lenient_json_reader.h"
 #include "jsoncpp_writer.h"
 #include "nested_json.h"
 #include "row_name.h"

@@ -18,7 +18,7 @@
 #include "json_corpus.h"
 #include "jsoncpp_road.h"
 #include "row_name.h"
-#include "stack_use.h"
+#include "stack_probe.h"
 
 namespace {
 
@@ -333,9 +333,9 @@ TEST(RoadStackTest, DeepRequestTakesNoMoreMachineStackThanAFlatOne) {
   CompactRequest deep_result = CompactRequest::kNotCertain;
   CompactRequest flat_result = CompactRequest::kNotCertain;
   std::string out;
-  const size_t deep_stack = vandrel::test_support::StackBytesUsed(
+  const size_t deep_stack = vandrel::test_support::StackUsedBy(
       [&] { deep_result = vandrel::WriteCompactRequest(deep, common, &out); });
-  const size_t flat_stack = vandrel::test_support::StackBytesUsed(
+  const size_t flat_stack = vandrel::test_support::StackUsedBy(
       [&] { flat_result = vandrel::WriteCompactRequest(flat, common, &out); });
   EXPECT_EQ(deep_result, CompactRequest::kWritten);
   EXPECT_EQ(flat_result, CompactRequest::kWritten);

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/lenient_json_reader.h"
+#include "jsontext/lenient_json_reader.h"
 #include "jsoncpp_writer.h"
 #include "printable.h"
 

@@ -3,8 +3,8 @@
 // what ToolKit::ToJsonObject makes of any text, behind the stack check
 // (json_stack.h), since it recurses once per level. ToJsonObject takes the
 // strict reader first (strict_json_reader.h) and this for the rest.
-#ifndef VANDREL_HOST_LENIENT_JSON_READER_H
-#define VANDREL_HOST_LENIENT_JSON_READER_H
+#ifndef VANDREL_JSONTEXT_LENIENT_JSON_READER_H
+#define VANDREL_JSONTEXT_LENIENT_JSON_READER_H
 
 #include <json/json.h>
 
@@ -20,4 +20,4 @@ Json::Value ReadLenientJson(std::string_view text);
 
 }  // namespace vandrel
 
-#endif  // VANDREL_HOST_LENIENT_JSON_READER_H
+#endif  // VANDREL_JSONTEXT_LENIENT_JSON_READER_H

@@ -1,4 +1,4 @@
-#include "host/thread_stack.h"
+#include "jsontext/thread_stack.h"
 
 #include <pthread.h>
 #include <unistd.h>

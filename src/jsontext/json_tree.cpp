@@ -1,4 +1,4 @@
-#include "host/json_tree.h"
+#include "jsontext/json_tree.h"
 
 #include <cstddef>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "host/strict_json_reader.h"
+#include "jsontext/strict_json_reader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/json_tree.h"
+#include "jsontext/json_tree.h"
 #include "jsontext/json_number.h"
 #include "jsontext/json_scan.h"
 #include "jsontext/json_unescape.h"

@@ -1,4 +1,4 @@
-#include "host/json_nesting.h"
+#include "jsontext/json_nesting.h"
 
 #include <algorithm>
 #include <bitset>

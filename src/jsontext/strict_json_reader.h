@@ -21,8 +21,8 @@
 // Nesting: an explicit stack bounded by jsoncpp's limit of 1000 levels, and
 // the value built in place, so a text nested 1000 deep costs no more machine
 // stack than a flat one.
-#ifndef VANDREL_HOST_STRICT_JSON_READER_H
-#define VANDREL_HOST_STRICT_JSON_READER_H
+#ifndef VANDREL_JSONTEXT_STRICT_JSON_READER_H
+#define VANDREL_JSONTEXT_STRICT_JSON_READER_H
 
 #include <json/json.h>
 
@@ -47,4 +47,4 @@ StrictJson ReadStrictJson(std::string_view text, Json::Value* value);
 
 }  // namespace vandrel
 
-#endif  // VANDREL_HOST_STRICT_JSON_READER_H
+#endif  // VANDREL_JSONTEXT_STRICT_JSON_READER_H

@@ -1,8 +1,8 @@
 // How deep a JSON text nests, and what its levels cost on the stack of a
 // reader that recurses once per level (jsoncpp's), found without recursion
 // and without building anything.
-#ifndef VANDREL_HOST_JSON_NESTING_H
-#define VANDREL_HOST_JSON_NESTING_H
+#ifndef VANDREL_JSONTEXT_JSON_NESTING_H
+#define VANDREL_JSONTEXT_JSON_NESTING_H
 
 #include <cstddef>
 #include <string_view>
@@ -34,4 +34,4 @@ JsonNesting TextNesting(std::string_view text, LevelCosts costs) noexcept;
 
 }  // namespace vandrel
 
-#endif  // VANDREL_HOST_JSON_NESTING_H
+#endif  // VANDREL_JSONTEXT_JSON_NESTING_H

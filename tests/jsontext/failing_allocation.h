@@ -3,8 +3,8 @@
 // throws std::bad_alloc on the calling thread once the scope below has let
 // a given number of allocations through. jsoncpp's containers and the
 // library's buffers allocate through it; malloc itself is left alone.
-#ifndef VANDREL_TESTS_HOST_FAILING_ALLOCATION_H
-#define VANDREL_TESTS_HOST_FAILING_ALLOCATION_H
+#ifndef VANDREL_TESTS_JSONTEXT_FAILING_ALLOCATION_H
+#define VANDREL_TESTS_JSONTEXT_FAILING_ALLOCATION_H
 
 namespace vandrel::test_support {
 
@@ -20,4 +20,4 @@ class FailAllocationsAfter {
 
 }  // namespace vandrel::test_support
 
-#endif  // VANDREL_TESTS_HOST_FAILING_ALLOCATION_H
+#endif  // VANDREL_TESTS_JSONTEXT_FAILING_ALLOCATION_H

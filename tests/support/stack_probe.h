@@ -1,8 +1,10 @@
 // Threads of chosen stacks for the tests of deep JSON: one to run work on a
 // small stack (an overflow kills the test binary, which is the failure), one
-// whose stack is painted first so the bytes the work wrote can be counted.
-#ifndef VANDREL_TESTS_HOST_STACK_PROBE_H
-#define VANDREL_TESTS_HOST_STACK_PROBE_H
+// whose stack is painted first so the bytes the work wrote can be counted
+// (to show that nesting costs the readers and writers no stack per level,
+// and to measure what jsoncpp's reader costs per level).
+#ifndef VANDREL_TESTS_SUPPORT_STACK_PROBE_H
+#define VANDREL_TESTS_SUPPORT_STACK_PROBE_H
 
 #include <pthread.h>
 #include <sys/mman.h>
@@ -19,8 +21,16 @@
 
 #include "under_valgrind.h"
 
-namespace vandrel::test_support {
+// Under memcheck the stack of a thread that has ended is no longer
+// addressable; StackUsedBy reads it on purpose.
+#if __has_include(<valgrind/memcheck.h>)
+#include <valgrind/memcheck.h>
+#endif
+#if !defined(VALGRIND_MAKE_MEM_DEFINED)
+#define VALGRIND_MAKE_MEM_DEFINED(address, size) ((void)(address), (void)(size))
+#endif
 
+namespace vandrel::test_support {
 
 // The smallest stack the C library makes (128 KiB on aarch64, 16 KiB on x86-64).
 inline std::size_t SmallestThreadStack() {
@@ -103,6 +113,7 @@ inline std::size_t StackUsedBy(const std::function<void()>& work, std::size_t si
   detail::Job job{&work, nullptr};
   detail::Run(&attributes, &job);
   pthread_attr_destroy(&attributes);
+  VALGRIND_MAKE_MEM_DEFINED(stack, size);
   const auto low = reinterpret_cast<std::uintptr_t>(stack);
   const std::uintptr_t touched = low + detail::FirstTouched(static_cast<unsigned char*>(stack), size, kPaint);
   munmap(stack, size);
@@ -112,4 +123,4 @@ inline std::size_t StackUsedBy(const std::function<void()>& work, std::size_t si
 
 }  // namespace vandrel::test_support
 
-#endif  // VANDREL_TESTS_HOST_STACK_PROBE_H
+#endif  // VANDREL_TESTS_SUPPORT_STACK_PROBE_H

@@ -10,18 +10,18 @@
 // pass over its bytes, see TextNesting) and how much of this thread's stack
 // is left (thread_stack.h); the read runs only when its levels, at the
 // costs measured below with a margin, fit in what is left.
-#ifndef VANDREL_HOST_JSON_STACK_H
-#define VANDREL_HOST_JSON_STACK_H
+#ifndef VANDREL_JSONTEXT_JSON_STACK_H
+#define VANDREL_JSONTEXT_JSON_STACK_H
 
 #include <cstddef>
 #include <string_view>
 
-#include "host/json_nesting.h"
+#include "jsontext/json_nesting.h"
 
 namespace vandrel {
 
 // Measured by painting a thread's stack and reading how far down the work
-// wrote (tests/host/json_stack_test.cpp checks every figure here against
+// wrote (tests/jsontext/json_stack_test.cpp checks every figure here against
 // that measurement on each build the stages make; docs/testing.md lists the
 // figures). Per level, jsoncpp 1.9.5 as Debian builds it (g++ 12, -O2):
 //
@@ -55,4 +55,4 @@ std::size_t StackToRead(std::string_view text) noexcept;
 
 }  // namespace vandrel
 
-#endif  // VANDREL_HOST_JSON_STACK_H
+#endif  // VANDREL_JSONTEXT_JSON_STACK_H

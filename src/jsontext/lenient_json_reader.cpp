@@ -1,9 +1,9 @@
-#include "host/lenient_json_reader.h"
+#include "jsontext/lenient_json_reader.h"
 
 #include <memory>
 
-#include "host/json_stack.h"
-#include "host/json_tree.h"
+#include "jsontext/json_stack.h"
+#include "jsontext/json_tree.h"
 
 namespace vandrel {
 namespace {

@@ -2,7 +2,7 @@
 // the costliest path, and jsoncpp's own reader as the oracle of the one
 // property that matters, that the scan never finds fewer levels than the
 // reader opens.
-#include "host/json_nesting.h"
+#include "jsontext/json_nesting.h"
 
 #include <json/json.h>
 

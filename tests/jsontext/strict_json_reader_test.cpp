@@ -1,12 +1,12 @@
 // ToolKit's strict reader case by case, jsoncpp's lenient reader (its road,
-// host/lenient_json_reader.h) the oracle of every row: what it reads is
+// jsontext/lenient_json_reader.h) the oracle of every row: what it reads is
 // jsoncpp's value node by node (types, scalars, members, offsets), what it
 // calls too deep is where jsoncpp throws its stackLimit error, and what it
 // leaves is read by jsoncpp through ToolKit::ToJsonObject. Then depth:
 // no machine stack per level, and deep texts read, refused and taken apart
 // on small stacks (a failed allocation at every step is
 // strict_json_memory_test.cpp's).
-#include "host/strict_json_reader.h"
+#include "jsontext/strict_json_reader.h"
 
 #include <json/json.h>
 
@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "host/json_tree.h"
-#include "host/lenient_json_reader.h"
+#include "jsontext/json_tree.h"
+#include "jsontext/lenient_json_reader.h"
 #include "host/tool_kit.h"
 #include "nested_json.h"
 #include "row_name.h"

@@ -1,7 +1,7 @@
 // How much of the calling thread's machine stack is left for work that
 // recurses: the natives run on the game's threads, whose stacks may be small.
-#ifndef VANDREL_HOST_THREAD_STACK_H
-#define VANDREL_HOST_THREAD_STACK_H
+#ifndef VANDREL_JSONTEXT_THREAD_STACK_H
+#define VANDREL_JSONTEXT_THREAD_STACK_H
 
 #include <cstddef>
 #include <cstdint>
@@ -42,4 +42,4 @@ std::size_t StackLeft() noexcept;
 
 }  // namespace vandrel
 
-#endif  // VANDREL_HOST_THREAD_STACK_H
+#endif  // VANDREL_JSONTEXT_THREAD_STACK_H

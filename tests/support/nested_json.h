@@ -1,7 +1,7 @@
 // Deep JSON for the tests: texts nested to a depth in one of three shapes,
 // and the same values built in code without recursion.
-#ifndef VANDREL_TESTS_HOST_NESTED_JSON_H
-#define VANDREL_TESTS_HOST_NESTED_JSON_H
+#ifndef VANDREL_TESTS_SUPPORT_NESTED_JSON_H
+#define VANDREL_TESTS_SUPPORT_NESTED_JSON_H
 
 #include <json/json.h>
 
@@ -82,4 +82,4 @@ inline Json::Value NestedValue(Shape shape, std::size_t depth, const Json::Value
 
 }  // namespace vandrel::test_support
 
-#endif  // VANDREL_TESTS_HOST_NESTED_JSON_H
+#endif  // VANDREL_TESTS_SUPPORT_NESTED_JSON_H

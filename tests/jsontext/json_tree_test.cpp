@@ -1,7 +1,7 @@
 // CopyJson against jsoncpp's own copy (values, comments, offsets), and both
 // CopyJson and DismantleJson on stacks far too small for jsoncpp's
 // recursive copy and destructor.
-#include "host/json_tree.h"
+#include "jsontext/json_tree.h"
 
 #include <json/json.h>
 

@@ -2,7 +2,7 @@
 // costs the check assumes against what a painted stack shows the reader
 // really used (on every build the stages make: -O2, the sanitizers, arm64
 // under qemu), and what deep texts and values do on small stacks.
-#include "host/json_stack.h"
+#include "jsontext/json_stack.h"
 
 #include <json/json.h>
 #include <unistd.h>
@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "host/json_tree.h"
-#include "host/lenient_json_reader.h"
-#include "host/thread_stack.h"
+#include "jsontext/json_tree.h"
+#include "jsontext/lenient_json_reader.h"
+#include "jsontext/thread_stack.h"
 #include "host/tool_kit.h"
 #include "nested_json.h"
 #include "row_name.h"

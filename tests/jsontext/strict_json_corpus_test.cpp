@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "host/json_tree.h"
-#include "host/lenient_json_reader.h"
-#include "host/strict_json_reader.h"
+#include "jsontext/json_tree.h"
+#include "jsontext/lenient_json_reader.h"
+#include "jsontext/strict_json_reader.h"
 #include "host/tool_kit.h"
 #include "corpus_run.h"
 #include "json_corpus.h"

@@ -3,8 +3,8 @@
 // level, once per level of the member tree), so a deep value the library
 // owns is copied and dismantled here instead: the machine stack they need
 // does not grow with the depth.
-#ifndef VANDREL_HOST_JSON_TREE_H
-#define VANDREL_HOST_JSON_TREE_H
+#ifndef VANDREL_JSONTEXT_JSON_TREE_H
+#define VANDREL_JSONTEXT_JSON_TREE_H
 
 #include <json/json.h>
 
@@ -48,4 +48,4 @@ class DismantleOnExit {
 
 }  // namespace vandrel
 
-#endif  // VANDREL_HOST_JSON_TREE_H
+#endif  // VANDREL_JSONTEXT_JSON_TREE_H

@@ -1,14 +1,10 @@
-#include "host/json_stack.h"
+#include "jsontext/json_stack.h"
 
 #include <algorithm>
 #include <string>
 
-#include "host/thread_stack.h"
-#include "host/tool_kit.h"
-
-JsonTooDeepError::JsonTooDeepError(const std::string& message) : Json::RuntimeError(message) {}
-
-JsonTooDeepError::~JsonTooDeepError() noexcept = default;
+#include "jsontext/json_too_deep_error.h"
+#include "jsontext/thread_stack.h"
 
 namespace vandrel {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "failing_allocation.h"
-#include "host/json_tree.h"
-#include "host/strict_json_reader.h"
+#include "jsontext/json_tree.h"
+#include "jsontext/strict_json_reader.h"
 #include "nested_json.h"
 #include "same_json.h"
 
