@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const vandrel::JsonNesting nesting = vandrel::TextNesting(text, vandrel::LevelCosts{1, 1});
   FUZZ_CHECK(nesting.levels <= size, "no more levels than bytes");
-  FUZZ_CHECK(nesting.stack <= nesting.levels && nesting.stack <= vandrel::kReaderLevelLimit,
+  FUZZ_CHECK(nesting.stack <= nesting.levels && nesting.stack <= vandrel::jsoncpp::kMaxDepth,
              "the stack counts each level once, up to the reader's limit");
 
   Json::CharReaderBuilder builder;

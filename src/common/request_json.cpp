@@ -9,37 +9,25 @@
 #include "common/common_text.h"
 #include "jsontext/json_tree.h"
 #include "host/tool_kit.h"
+#include "jsontext/jsoncpp_limits.h"
 #include "jsontext/text_buffer.h"
+#include "jsontext/thread_scratch.h"
 
 namespace vandrel {
 namespace {
-
-// jsoncpp's own message for a text past its reader's depth limit.
-constexpr char kReaderLimit[] = "Exceeded stackLimit in readValue().";
 
 // A thread keeps the buffer of the map's text unless native code made the
 // map huge.
 constexpr size_t kKeptCommonText = 64 * 1024;
 
-// The thread's buffer of the map's text, reached through one call (in a
-// shared library each use of a thread_local's address the compiler
-// recomputes is a call of __tls_get_addr).
-__attribute__((noinline)) TextBuffer& ThreadCommonText() {
-  thread_local TextBuffer text;
-  return text;
-}
+// The thread's buffer of the map's text, apart from the writers' own.
+struct CommonText;
 
 // The request road, with the map's text: kNotCertain leaves the request to
 // the jsoncpp road.
 CompactRequest WriteOnRoad(const std::string& request, std::string* out, ResultCapacity capacity) {
-  TextBuffer& common = ThreadCommonText();
-  common.clear();
-  struct Trim {
-    TextBuffer& common;
-    ~Trim() {
-      if (common.capacity() > kKeptCommonText) common.Release();
-    }
-  } trim{common};
+  TextBuffer& common = ThreadScratch<TextBuffer, CommonText>();
+  const ScratchUse<TextBuffer> use(common, kKeptCommonText);
   AppendCommonText(&common);
   return WriteCompactRequest(request, std::string_view(common.data(), common.size()), out, capacity);
 }
@@ -51,7 +39,7 @@ RequestJson WriteRequestJson(const std::string& request, std::string* out, Resul
     case CompactRequest::kWritten:
       return RequestJson::kWritten;
     case CompactRequest::kTooDeep:
-      throw Json::RuntimeError(kReaderLimit);
+      throw Json::RuntimeError(jsoncpp::kTooDeepMessage);
     case CompactRequest::kNotCertain:
       break;
   }

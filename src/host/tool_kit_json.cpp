@@ -6,6 +6,7 @@
 #include "jsontext/strict_json_reader.h"
 #include "host/tool_kit.h"
 #include "jsontext/compact_json.h"
+#include "jsontext/jsoncpp_limits.h"
 
 // jsoncpp's writer with indentation "" and comments off (comments are never
 // written back: text with them is no longer JSON, and with no line breaks a
@@ -23,7 +24,7 @@ Json::Value ToolKit::ToJsonObject(const std::string& text) {
     case vandrel::StrictJson::kRead:
       return result;
     case vandrel::StrictJson::kTooDeep:
-      Json::throwRuntimeError("Exceeded stackLimit in readValue().");  // jsoncpp's own refusal
+      Json::throwRuntimeError(vandrel::jsoncpp::kTooDeepMessage);  // jsoncpp's own refusal
     case vandrel::StrictJson::kNotCertain:
       break;
   }

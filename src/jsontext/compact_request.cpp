@@ -5,16 +5,19 @@
 #include <vector>
 
 #include "jsontext/json_number.h"
+#include "jsontext/jsoncpp_limits.h"
 #include "jsontext/json_quote.h"
 #include "jsontext/json_scan.h"
 #include "jsontext/json_unescape.h"
 #include "jsontext/request_layout.h"
 #include "jsontext/text_buffer.h"
+#include "jsontext/thread_scratch.h"
 
 namespace vandrel {
 namespace {
 
-constexpr size_t kMaxDepth = 1000;  // jsoncpp's stackLimit
+using jsoncpp::kMaxDepth;
+using json_scan::IsDigit;
 // Offsets into the text are 32-bit: at most eight bytes are written per
 // byte read, plus "common".
 constexpr size_t kMaxRequest = size_t{256} << 20;
@@ -29,8 +32,6 @@ using request_layout::Object;
 using request_layout::OpenMember;
 
 uint32_t Offset(size_t value) { return static_cast<uint32_t>(value); }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether the digits of an integer token (no sign) fit Int64 (negative) or
 // UInt64, where jsoncpp keeps it as an integer.
@@ -417,25 +418,13 @@ CompactRequest Road::Run(std::string* out) {
   return CompactRequest::kWritten;
 }
 
-// The thread's scratch, reached through one call: in a shared library every
-// use of a thread_local's address the compiler recomputes (as it does in a
-// loop, rather than keep it in a register) is a call of __tls_get_addr.
-__attribute__((noinline)) Layout& ThreadLayout() {
-  thread_local Layout layout;
-  return layout;
-}
-
 }  // namespace
 
 CompactRequest WriteCompactRequest(std::string_view request, std::string_view common,
                                    std::string* out, ResultCapacity capacity) {
   if (request.size() > kMaxRequest || common.size() > kMaxCommon) return CompactRequest::kNotCertain;
-  Layout& layout = ThreadLayout();
-  layout.Clear();
-  struct Trim {
-    Layout& layout;
-    ~Trim() { layout.Trim(); }
-  } trim{layout};
+  Layout& layout = ThreadScratch<Layout>();
+  const ScratchUse<Layout> use(layout, Layout::kKeptBytes);
   return Road(&layout, request, common, capacity).Run(out);
 }
 

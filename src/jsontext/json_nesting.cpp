@@ -40,7 +40,7 @@ std::size_t PastComment(std::string_view text, std::size_t i) noexcept {
 }  // namespace
 
 JsonNesting TextNesting(std::string_view text, LevelCosts costs) noexcept {
-  std::bitset<kReaderLevelLimit> is_object;  // the kinds of the open levels, as far as they are costed
+  std::bitset<jsoncpp::kMaxDepth> is_object;  // the kinds of the open levels, as far as they are costed
   std::size_t depth = 0;
   std::size_t stack = 0;
   JsonNesting most{0, 0};
@@ -50,7 +50,7 @@ JsonNesting TextNesting(std::string_view text, LevelCosts costs) noexcept {
     switch (c) {
       case '[':
       case '{':
-        if (depth < kReaderLevelLimit) {
+        if (depth < jsoncpp::kMaxDepth) {
           is_object[depth] = c == '{';
           stack += c == '{' ? costs.object : costs.array;
         }
@@ -63,7 +63,7 @@ JsonNesting TextNesting(std::string_view text, LevelCosts costs) noexcept {
         // A closer with nothing open stops the reader; the scan goes on.
         if (depth == 0) break;
         --depth;
-        if (depth < kReaderLevelLimit) stack -= is_object[depth] ? costs.object : costs.array;
+        if (depth < jsoncpp::kMaxDepth) stack -= is_object[depth] ? costs.object : costs.array;
         break;
       case '"':
         i = PastString(text, i);

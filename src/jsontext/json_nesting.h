@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "jsontext/jsoncpp_limits.h"
+
 namespace vandrel {
 
 // The stack one level costs, by the kind of container that opens it.
@@ -20,16 +22,13 @@ struct JsonNesting {
   std::size_t stack;   // the largest sum of level costs along any one path
 };
 
-// The levels the lenient reader opens before it stops at its limit: at the
-// next one it refuses the text ("Exceeded stackLimit in readValue().").
-constexpr std::size_t kReaderLevelLimit = 1000;
-
 // The nesting of a text as ToolKit's lenient reader tokenizes it: brackets
 // inside strings (with their backslash escapes) and comments (// to the end
 // of a line, /* to */) do not count, and what follows a point where the
 // reader would stop may count too. So it never finds fewer levels, or less
 // stack along a path, than the reader uses; the stack counts the first
-// kReaderLevelLimit levels of each path, the most the reader opens.
+// jsoncpp::kMaxDepth levels of each path, the most the reader opens before
+// it refuses the text.
 JsonNesting TextNesting(std::string_view text, LevelCosts costs) noexcept;
 
 }  // namespace vandrel

@@ -38,6 +38,9 @@ inline const char* SkipSpace(const char* p, const char* end) {
   return p;
 }
 
+// An ASCII digit: the only digits of JSON's numbers.
+inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
 inline bool IsPlain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
 
 // The first byte of [p, end) that is not plain, or end.

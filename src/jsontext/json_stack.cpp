@@ -25,7 +25,7 @@ std::size_t StackToRead(std::string_view text) noexcept {
 void RequireStackToRead(std::string_view text) {
   const std::size_t left = StackLeft();
   // A text nests no deeper than it has bytes, so a short one needs no scan.
-  const std::size_t most_levels = std::min(text.size(), kReaderLevelLimit);
+  const std::size_t most_levels = std::min(text.size(), jsoncpp::kMaxDepth);
   if (kReadBase + most_levels * std::max(kReadLevelCost.array, kReadLevelCost.object) <= left) return;
   const JsonNesting nesting = TextNesting(text, kReadLevelCost);
   const std::size_t need = kReadBase + nesting.stack;

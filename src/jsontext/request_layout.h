@@ -109,6 +109,11 @@ struct Layout {
   void Trim();
 };
 
+// A Layout as a thread's scratch (thread_scratch.h): every part of it keeps
+// up to kKeptBytes, the only `kept` a Layout is used with.
+inline void ClearScratch(Layout& layout) { layout.Clear(); }
+inline void TrimScratch(Layout& layout, size_t /*kept: Layout::kKeptBytes*/) { layout.Trim(); }
+
 // The first eight bytes of a key as a big-endian number, zeros past its
 // end. `readable` bytes can be read at `key` (at least `size`): with eight
 // of them it is one load, without a round trip through memory.

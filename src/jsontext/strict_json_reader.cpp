@@ -9,17 +9,17 @@
 
 #include "jsontext/json_tree.h"
 #include "jsontext/json_number.h"
+#include "jsontext/jsoncpp_limits.h"
 #include "jsontext/json_scan.h"
 #include "jsontext/json_unescape.h"
 #include "jsontext/text_buffer.h"
+#include "jsontext/thread_scratch.h"
 
 namespace vandrel {
 namespace {
 
-constexpr size_t kMaxDepth = 1000;  // jsoncpp's stackLimit
-// jsoncpp throws on a key this long ("keylength >= 2^30") and refuses string
-// values not much longer: texts holding one are its own to read.
-constexpr size_t kMaxString = size_t{1} << 30;
+using jsoncpp::kMaxDepth;
+using jsoncpp::kMaxString;  // texts holding a string this long are jsoncpp's own to read
 // A thread keeps a decoding buffer up to this size between calls.
 constexpr size_t kKeptDecoded = size_t{128} << 10;
 
@@ -32,10 +32,13 @@ struct Open {
 
 struct Scratch {
   std::vector<Open> open;
-  TextBuffer decoded;  // a string that has escapes, decoded
+  TextBuffer decoded;  // a string that has escapes, decoded (each string clears it)
 };
 
-bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+void ClearScratch(Scratch& scratch) { scratch.open.clear(); }
+void TrimScratch(Scratch& scratch, size_t kept) { vandrel::TrimScratch(scratch.decoded, kept); }
+
+using json_scan::IsDigit;
 
 // The magnitude of an integer token's digits (no sign; no leading zero, as
 // strict form has none) when jsoncpp keeps it as an integer: it fits Int64
@@ -307,14 +310,8 @@ StrictJson Reader::Run(Json::Value* root) {
 }  // namespace
 
 StrictJson ReadStrictJson(std::string_view text, Json::Value* value) {
-  thread_local Scratch scratch;
-  scratch.open.clear();
-  struct Trim {
-    TextBuffer& decoded;
-    ~Trim() {
-      if (decoded.capacity() > kKeptDecoded) decoded.Release();
-    }
-  } trim{scratch.decoded};
+  Scratch& scratch = ThreadScratch<Scratch>();
+  const ScratchUse<Scratch> use(scratch, kKeptDecoded);
   StrictJson result = StrictJson::kNotCertain;
   try {
     result = Reader(text, &scratch).Run(value);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "jsontext/json_tree.h"
+#include "jsontext/jsoncpp_limits.h"
 #include "jsontext/lenient_json_reader.h"
 #include "jsontext/thread_stack.h"
 #include "host/tool_kit.h"
@@ -172,7 +173,7 @@ TEST_F(StackCostTest, EachLevelAndTheBaseCostLessThanAssumed) {
     std::size_t read_base = 0;
     for (const LeafCase& leaf : Leaves()) {
       for (const std::size_t depth : {std::size_t{1}, kDeep, kDeep + 1}) {
-        const std::size_t levels = std::min(depth, vandrel::kReaderLevelLimit);
+        const std::size_t levels = std::min(depth, vandrel::jsoncpp::kMaxDepth);
         const std::size_t used = MeasureRead(NestedText(shape, depth, leaf.style)).used;
         read_base = std::max(read_base, used > levels * read_level ? used - levels * read_level : 0);
       }
@@ -266,7 +267,7 @@ TEST(StackCheckTest, RefusesOnlyWhatCannotFit) {
       } catch (const JsonTooDeepError& error) {
         ADD_FAILURE() << ShapeName(shape) << ": " << error.what();
       } catch (const Json::RuntimeError& error) {
-        EXPECT_STREQ(error.what(), "Exceeded stackLimit in readValue().");
+        EXPECT_STREQ(error.what(), vandrel::jsoncpp::kTooDeepMessage);
       }
     });
     RunOnStack(256 * kKiB, [&] {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "jsontext/jsoncpp_limits.h"
 #include "jsontext/lenient_json_reader.h"
 #include "jsoncpp_writer.h"
 #include "printable.h"
@@ -33,7 +34,7 @@ inline JsoncppRoad RunJsoncppRoad(const std::string& request, const Json::Value&
   try {
     road.read = vandrel::ReadLenientJson(request);
   } catch (const Json::RuntimeError& error) {
-    road.outcome = std::strcmp(error.what(), "Exceeded stackLimit in readValue().") == 0
+    road.outcome = std::strcmp(error.what(), vandrel::jsoncpp::kTooDeepMessage) == 0
                        ? JsoncppRoad::kStackLimit
                        : JsoncppRoad::kOtherError;
     return road;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "jsontext/json_tree.h"
+#include "jsontext/jsoncpp_limits.h"
 #include "jsontext/lenient_json_reader.h"
 #include "jsontext/strict_json_reader.h"
 #include "host/tool_kit.h"
@@ -68,7 +69,7 @@ TEST(StrictCorpusTest, ReadsWhatJsoncppReads) {
         read = vandrel::ReadLenientJson(text);
       } catch (const Json::RuntimeError& error) {
         thrown = error.what();
-        jsoncpp = thrown == "Exceeded stackLimit in readValue()." ? Jsoncpp::kStackLimit : Jsoncpp::kOtherError;
+        jsoncpp = thrown == vandrel::jsoncpp::kTooDeepMessage ? Jsoncpp::kStackLimit : Jsoncpp::kOtherError;
       }
       const vandrel::DismantleOnExit dismantle_read(read);
 

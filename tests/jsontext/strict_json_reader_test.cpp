@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "jsontext/json_tree.h"
+#include "jsontext/jsoncpp_limits.h"
 #include "jsontext/lenient_json_reader.h"
 #include "host/tool_kit.h"
 #include "nested_json.h"
@@ -36,7 +37,7 @@ using vandrel::test_support::Shape;
 using vandrel::test_support::ShapeName;
 using vandrel::test_support::StackUsedBy;
 
-constexpr char kStackLimit[] = "Exceeded stackLimit in readValue().";
+constexpr const char* kStackLimit = vandrel::jsoncpp::kTooDeepMessage;
 constexpr std::size_t kKiB = 1024;
 constexpr Shape kShapes[] = {Shape::kArrays, Shape::kObjects, Shape::kMixed};
 

@@ -4,12 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "jsontext/json_scan.h"
 #include "utf8.h"
 
 namespace payload {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using vandrel::json_scan::IsDigit;
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
