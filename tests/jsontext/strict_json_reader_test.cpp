@@ -1,8 +1,11 @@
 // ToolKit's strict reader case by case, jsoncpp's lenient reader (its road,
-// jsontext/lenient_json_reader.h) the oracle of every row: what it reads is
-// jsoncpp's value node by node (types, scalars, members, offsets), what it
-// calls too deep is where jsoncpp throws its stackLimit error, and what it
-// leaves is read by jsoncpp through ToolKit::ToJsonObject. Then depth:
+// jsontext/lenient_json_reader.h) the oracle of every row (fast_path_checks.h):
+// what it reads is jsoncpp's value node by node (types, scalars, members,
+// offsets), what it calls too deep is where jsoncpp throws its stackLimit
+// error, and what it leaves is read by jsoncpp through ToolKit::ToJsonObject.
+// The grammar it shares with the request writer is one table of
+// strict_grammar_test.cpp, run over both; here, what only a tree shows and
+// the rows of depth. Then depth:
 // no machine stack per level, and deep texts read, refused and taken apart
 // on small stacks (a failed allocation at every step is
 // strict_json_memory_test.cpp's).
@@ -21,6 +24,7 @@
 #include "jsontext/jsoncpp_limits.h"
 #include "jsontext/lenient_json_reader.h"
 #include "host/tool_kit.h"
+#include "fast_path_checks.h"
 #include "nested_json.h"
 #include "row_name.h"
 #include "same_json.h"
@@ -41,64 +45,10 @@ constexpr const char* kStackLimit = vandrel::jsoncpp::kTooDeepMessage;
 constexpr std::size_t kKiB = 1024;
 constexpr Shape kShapes[] = {Shape::kArrays, Shape::kObjects, Shape::kMixed};
 
-const char* ResultName(StrictJson result) {
-  switch (result) {
-    case StrictJson::kRead: return "read";
-    case StrictJson::kTooDeep: return "too deep";
-    case StrictJson::kNotCertain: return "not certain";
-  }
-  return "?";
-}
-
-// What jsoncpp's road makes of a text: its value, or the message it threw.
-struct JsoncppRead {
-  Json::Value value;
-  std::string thrown;
-};
-
-JsoncppRead ReadByJsoncpp(const std::string& text) {
-  JsoncppRead read;
-  try {
-    read.value = vandrel::ReadLenientJson(text);
-  } catch (const Json::RuntimeError& error) {
-    read.thrown = error.what();
-  }
-  return read;
-}
+using vandrel::test_support::ResultName;
 
 // Checks the strict reader's result on `text` against jsoncpp; returns it.
-StrictJson ExpectAsJsoncpp(const std::string& text) {
-  Json::Value value;
-  const StrictJson result = vandrel::ReadStrictJson(text, &value);
-  const vandrel::DismantleOnExit dismantle(value);
-  JsoncppRead jsoncpp = ReadByJsoncpp(text);
-  const vandrel::DismantleOnExit dismantle_jsoncpp(jsoncpp.value);
-  switch (result) {
-    case StrictJson::kRead:
-      EXPECT_EQ(jsoncpp.thrown, "");
-      EXPECT_EQ(JsonDifference(value, jsoncpp.value), "");
-      EXPECT_TRUE(value == jsoncpp.value);
-      EXPECT_EQ(ToolKit::ToJsonString(value), ToolKit::ToJsonString(jsoncpp.value));
-      break;
-    case StrictJson::kTooDeep:
-      EXPECT_EQ(jsoncpp.thrown, kStackLimit);
-      EXPECT_TRUE(value.isNull());
-      break;
-    case StrictJson::kNotCertain:
-      EXPECT_TRUE(value.isNull());
-      break;
-  }
-  // ToolKit::ToJsonObject gives the same, whichever reader read it.
-  try {
-    Json::Value given = ToolKit::ToJsonObject(text);
-    const vandrel::DismantleOnExit dismantle_given(given);
-    EXPECT_EQ(jsoncpp.thrown, "");
-    EXPECT_EQ(JsonDifference(given, jsoncpp.value), "");
-  } catch (const Json::RuntimeError& error) {
-    EXPECT_EQ(error.what(), jsoncpp.thrown);
-  }
-  return result;
-}
+StrictJson ExpectAsJsoncpp(const std::string& text) { return vandrel::test_support::StrictReadAsJsoncpp(text); }
 
 // --- Case by case ---
 
@@ -124,78 +74,16 @@ constexpr StrictJson kRead = StrictJson::kRead;
 constexpr StrictJson kTooDeep = StrictJson::kTooDeep;
 constexpr StrictJson kNotCertain = StrictJson::kNotCertain;
 
+// What only a tree shows: which of equal keys stays, what gives way to it
+// (dismantled without recursion), and the members' order in the tree. The
+// grammar both fast paths share is strict_grammar_test.cpp's.
 INSTANTIATE_TEST_SUITE_P(
     Strict, StrictReadTest,
     testing::Values(
-        ReadCase{"Object", R"({"b":1,"a":[true,false,null],"c":{"d":"e"}})", kRead},
-        ReadCase{"WhitespaceEverywhere", " \t\r\n{ \"a\" :\n[ 1 ,\t2 ] , \"b\" : { } }\r\n", kRead},
-        ReadCase{"TopLevelScalars", "[\"s\",0,-1,1.5,true,false,null]", kRead},
-        ReadCase{"TopLevelString", "  \"top\"  ", kRead},
-        ReadCase{"TopLevelInteger", "42", kRead},
-        ReadCase{"TopLevelReal", "-1.25e-3", kRead},
-        ReadCase{"TopLevelTrue", "true", kRead},
-        ReadCase{"TopLevelNull", "null", kRead},
-        ReadCase{"EmptyContainers", "[[],{},[[]],{\"a\":{}}]", kRead},
-        ReadCase{"EveryShortEscape", R"(["\"\\\/\b\f\n\r\t"])", kRead},
-        ReadCase{"UnicodeEscapesEitherCase", R"(["\u00e9\u00E9\u0000\u007f\u20AC\uffff"])", kRead},
-        ReadCase{"SurrogatePair", R"(["\ud83d\ude00"])", kRead},
-        ReadCase{"HighSurrogateWithAnySecond", R"(["\ud800\u0041","\udbff\uffff"])", kRead},
-        ReadCase{"LoneLowSurrogate", R"(["\udc00x"])", kRead},
-        ReadCase{"RawControlsAndDel", std::string("[\"\x01\x1f\t\n\x7f\"]"), kRead},
-        ReadCase{"ZeroBytesInStrings", "{\"k\\u0000\":\"a\0b\",\"\0\":0}"s, kRead},
-        ReadCase{"IllFormedUtf8", "[\"\xff\xfe\xc3\x28\xe2\x82\xf0\x9f\x98\xed\xa0\x80\xf4\x90\x80\x80\"]", kRead},
-        ReadCase{"Utf8BeforeEscapeAndQuote", "[\"\xc3\\n\xe2\x82\"]", kRead},
-        ReadCase{"LongStringsRawAndEscaped",
-                 "[\"" + Repeat("\xe6\xb8\xb8 plain ", 400) + "\",\"" + Repeat("a\\n\\u00e9", 400) + "\"]", kRead},
         ReadCase{"DuplicateKeysLaterWins", R"({"a":1,"b":2,"a":"x","a":[1,{"c":2}],"a":{"d":[]}})", kRead},
         ReadCase{"DuplicateContainerByScalar", R"({"a":{"b":[1,[2]]},"a":null})", kRead},
         ReadCase{"DuplicateAtEveryLevel", R"({"a":{"a":{"a":1,"a":2},"a":{"b":3}},"a":{"a":{"c":[4]}}})", kRead},
-        ReadCase{"KeysEqualOnceDecoded", R"({"a":1,"\u0061":2,"\/":3,"/":4})", kRead},
-        ReadCase{"EmptyAndOrderedKeys", R"({"":0,"b":1,"a":2,"ab":3,"\u00e9":4,"B":5})", kRead},
-        ReadCase{"IntegersAtTheEdges",
-                 "[9223372036854775807,9223372036854775808,18446744073709551615,-9223372036854775808,"
-                 "-0,0,123456789012345678,1234567890123456789]",
-                 kRead},
-        ReadCase{"IntegersPastTheEdgesAreReals", "[18446744073709551616,-9223372036854775809,1" + Repeat("0", 30) + "]",
-                 kRead},
-        ReadCase{"RealsOfEveryForm",
-                 "[0.0,-0.0,1E2,1e+2,1e-2,1.5E-3,0.1,2.2250738585072014e-308,4.9406564584124654e-324,"
-                 "1.7976931348623157e308,1e22,1e23,123456789012345678901234567890e-10,9007199254740993]",
-                 kRead},
-        ReadCase{"RealsThatUnderflow", "[1e-400,-1e-400,2e-324]", kRead},
-        ReadCase{"LongReal", "[0." + Repeat("1234567890", 60) + "]", kRead}),
-    vandrel::test_support::RowName());
-
-INSTANTIATE_TEST_SUITE_P(
-    Lenient, StrictReadTest,
-    testing::Values(ReadCase{"Empty", "", kNotCertain}, ReadCase{"OnlyWhitespace", " \n\t ", kNotCertain},
-                    ReadCase{"LineComment", "// c\n{}", kNotCertain},
-                    ReadCase{"BlockCommentInside", "{\"a\":/* c */1}", kNotCertain},
-                    ReadCase{"TrailingCommaInObject", "{\"a\":1,}", kNotCertain},
-                    ReadCase{"TrailingCommaInArray", "[1,]", kNotCertain},
-                    ReadCase{"ByteOrderMark", "\xEF\xBB\xBF{}", kNotCertain},
-                    ReadCase{"TextAfterTheValue", "{\"a\":1} x", kNotCertain},
-                    ReadCase{"ZeroByteAfterTheValue", "[1]\0"s, kNotCertain},
-                    ReadCase{"ZeroByteOutsideAString", "[1,\0 2]"s, kNotCertain},
-                    ReadCase{"WordThenText", "truex", kNotCertain}, ReadCase{"LeadingZero", "[01]", kNotCertain},
-                    ReadCase{"PointWithoutDigits", "[1.]", kNotCertain},
-                    ReadCase{"PointFirst", "[.5]", kNotCertain}, ReadCase{"LoneMinus", "[-]", kNotCertain},
-                    ReadCase{"Plus", "[+1]", kNotCertain}, ReadCase{"ExponentWithoutDigits", "[1e]", kNotCertain},
-                    ReadCase{"TwoPoints", "[1.5.5]", kNotCertain},
-                    ReadCase{"RealThatOverflows", "{\"a\":1e400,\"b\":2}", kNotCertain},
-                    ReadCase{"NegativeRealThatOverflows", "[-1e400]", kNotCertain},
-                    ReadCase{"BadEscape", R"(["\x"])", kNotCertain},
-                    ReadCase{"ShortUnicodeEscape", R"(["\u12"])", kNotCertain},
-                    ReadCase{"HighSurrogateAlone", R"(["\ud800"])", kNotCertain},
-                    ReadCase{"HighSurrogateThenText", R"(["\ud800abcdef"])", kNotCertain},
-                    ReadCase{"NeverClosedString", "[\"abc", kNotCertain},
-                    ReadCase{"MissingComma", "[1 2]", kNotCertain},
-                    ReadCase{"MissingColon", "{\"a\" 1}", kNotCertain},
-                    ReadCase{"NumericKey", "{1:2}", kNotCertain}, ReadCase{"SingleQuotes", "['a']", kNotCertain},
-                    ReadCase{"CutWord", "[tru]", kNotCertain}, ReadCase{"NaN", "[NaN]", kNotCertain},
-                    ReadCase{"CutShort", "{\"a\":[1,{\"b\":", kNotCertain},
-                    ReadCase{"UnopenedCloser", "]", kNotCertain},
-                    ReadCase{"WrongCloser", "[1}", kNotCertain}),
+        ReadCase{"EmptyAndOrderedKeys", R"({"":0,"b":1,"a":2,"ab":3,"\u00e9":4,"B":5})", kRead}),
     vandrel::test_support::RowName());
 
 // jsoncpp throws as soon as it starts on a value inside 1000 containers,
