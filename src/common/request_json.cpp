@@ -23,9 +23,9 @@ constexpr size_t kKeptCommonText = 64 * 1024;
 // The thread's buffer of the map's text, apart from the writers' own.
 struct CommonText;
 
-// The request road, with the map's text: kNotCertain leaves the request to
-// the jsoncpp road.
-CompactRequest WriteOnRoad(const std::string& request, std::string* out, ResultCapacity capacity) {
+// The compact request writer with the map's text (the fast path):
+// kLeftToJsoncpp leaves the request to the jsoncpp path.
+CompactRequest WriteCompactRequestWithMap(const std::string& request, std::string* out, ResultCapacity capacity) {
   TextBuffer& common = ThreadScratch<TextBuffer, CommonText>();
   const ScratchUse<TextBuffer> use(common, kKeptCommonText);
   AppendCommonText(&common);
@@ -35,12 +35,12 @@ CompactRequest WriteOnRoad(const std::string& request, std::string* out, ResultC
 }  // namespace
 
 RequestJson WriteRequestJson(const std::string& request, std::string* out, ResultCapacity capacity) {
-  switch (WriteOnRoad(request, out, capacity)) {
+  switch (WriteCompactRequestWithMap(request, out, capacity)) {
     case CompactRequest::kWritten:
       return RequestJson::kWritten;
     case CompactRequest::kTooDeep:
       throw Json::RuntimeError(jsoncpp::kTooDeepMessage);
-    case CompactRequest::kNotCertain:
+    case CompactRequest::kLeftToJsoncpp:
       break;
   }
   Json::Value value = ToolKit::ToJsonObject(request);

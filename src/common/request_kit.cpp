@@ -16,7 +16,7 @@ namespace {
 
 constexpr char kPayload[] = "p";
 
-// The jsoncpp road: the request read leniently, with "common" set to a copy
+// The jsoncpp path: the request read leniently, with "common" set to a copy
 // of the map. Throws Json::LogicError for a top level that cannot take it.
 Json::Value WithCommon(const std::string& request) {
   Json::Value value = ToolKit::ToJsonObject(request);

@@ -25,7 +25,7 @@ Json::Value ToolKit::ToJsonObject(const std::string& text) {
       return result;
     case vandrel::StrictJson::kTooDeep:
       Json::throwRuntimeError(vandrel::jsoncpp::kTooDeepMessage);  // jsoncpp's own refusal
-    case vandrel::StrictJson::kNotCertain:
+    case vandrel::StrictJson::kLeftToJsoncpp:
       break;
   }
   return vandrel::ReadLenientJson(text);

@@ -25,7 +25,7 @@ struct JavaDigits {
   bool* unreadable;
 };
 
-// The room for a request's sealed form, so that it is sealed where the road
+// The room for a request's sealed form, so that it is sealed where the writer
 // wrote it: no second buffer, no copy (just the text when it could not be
 // sealed anyway).
 size_t RoomToSeal(size_t length) {
@@ -41,7 +41,7 @@ bool ReadJavaDigits(const void* source, size_t first, size_t count, uint8_t* out
 
 }  // namespace
 
-jstring invokeJob(JNIEnv* env, jobject, jobject, jstring key, jstring request) {
+jstring invokeJob(JNIEnv* env, jclass, jobject, jstring key, jstring request) {
   constexpr char kNative[] = "invokeJob";
   return Guarded(
       env, kNative,
@@ -63,14 +63,14 @@ jstring invokeJob(JNIEnv* env, jobject, jobject, jstring key, jstring request) {
         }
         if (Logger::is_debug) Logger::D(env, kRequestLinePrefix + json);
         const size_t length = json.size();
-        json.resize(*SealedTextLength(length));  // the road left room (jsoncpp's text grows here)
+        json.resize(*SealedTextLength(length));  // the writer left room (jsoncpp's text grows here)
         SealInPlace(reinterpret_cast<uint8_t*>(json.data()), length, key_text.bytes());
         return Returned(env, kNative, NewAsciiJavaString(env, json));
       },
       [&] { return EmptyJavaString(env); });
 }
 
-jstring parseJob(JNIEnv* env, jobject, jobject, jstring key, jstring sealed) {
+jstring parseJob(JNIEnv* env, jclass, jobject, jstring key, jstring sealed) {
   constexpr char kNative[] = "parseJob";
   return Guarded(
       env, kNative,

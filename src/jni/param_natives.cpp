@@ -31,7 +31,7 @@ std::string MemberText(const Json::Value& member) {
 
 }  // namespace
 
-void setParam(JNIEnv* env, jobject, jstring key, jstring value) {
+void setParam(JNIEnv* env, jclass, jstring key, jstring value) {
   constexpr char kNative[] = "setParam";
   Guarded(
       env, kNative,
@@ -61,7 +61,7 @@ void setParam(JNIEnv* env, jobject, jstring key, jstring value) {
       [] {});
 }
 
-jstring getParam(JNIEnv* env, jobject, jstring key) {
+jstring getParam(JNIEnv* env, jclass, jstring key) {
   constexpr char kNative[] = "getParam";
   return Guarded(
       env, kNative,
@@ -80,7 +80,7 @@ jstring getParam(JNIEnv* env, jobject, jstring key) {
       [&] { return EmptyJavaString(env); });
 }
 
-jstring getComm(JNIEnv* env, jobject, jobject) {
+jstring getComm(JNIEnv* env, jclass, jobject) {
   constexpr char kNative[] = "getComm";
   return Guarded(
       env, kNative,

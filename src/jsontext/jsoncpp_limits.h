@@ -1,5 +1,5 @@
 // What jsoncpp's reader (1.9.5, as ToolKit sets it up) refuses, and how it
-// says so. The library's strict reader and the request road stop where it
+// says so. The library's strict reader and the compact request writer stop where it
 // stops and give its words; the tests and the fuzz targets hold them to it.
 // One home, so that a jsoncpp that changed them changes one file.
 #ifndef VANDREL_JSONTEXT_JSONCPP_LIMITS_H

@@ -1,4 +1,4 @@
-// ToolKit's jsoncpp road: jsoncpp's lenient reader with ToolKit's settings
+// ToolKit's jsoncpp path: jsoncpp's lenient reader with ToolKit's settings
 // (CharReaderBuilder's defaults, comments not collected), which defines
 // what ToolKit::ToJsonObject makes of any text, behind the stack check
 // (json_stack.h), since it recurses once per level. ToJsonObject takes the

@@ -1,12 +1,13 @@
-// What the request road records while it reads (compact_request.cpp), and
-// how it puts that in jsoncpp's order at the end (request_layout.cpp).
+// What the compact request writer records while it reads
+// (compact_request.cpp), and how it puts that in jsoncpp's order at the end
+// (request_layout.cpp).
 //
 // The text is written in the order of the request, except that an object's
 // braces and the commas between its members are left out: members are put
 // in order only when the whole request has been read, so no text is moved
 // once per level of nesting. Every object is numbered in the order its '{'
 // came; the objects inside a piece of the text are then a range of those
-// numbers. Offsets are 32-bit (the road takes requests up to 256 MiB).
+// numbers. Offsets are 32-bit (the writer takes requests up to 256 MiB).
 #ifndef VANDREL_JSONTEXT_REQUEST_LAYOUT_H
 #define VANDREL_JSONTEXT_REQUEST_LAYOUT_H
 
@@ -30,8 +31,9 @@ struct Member {
 
 // A member of an object still open. Its Member comes first, whole: sorting
 // moves these in 16-byte pieces, and reading the Member back as one such
-// piece lets the load take what the last move stored (a load that spans
-// two stores waits for both to reach the cache, on every member).
+// piece lets store-to-load forwarding hand the load what the last move
+// stored (a load that spans two stores cannot be forwarded and waits for
+// both to reach the cache, on every member).
 struct OpenMember {
   Member place;
   uint64_t key_head;  // the first eight bytes of the key as a big-endian number, zeros past the end

@@ -73,7 +73,7 @@ class Reader {
   StrictJson Run(Json::Value* root);
 
  private:
-  enum class Head { kValue, kTooDeep, kNotCertain };
+  enum class Head { kValue, kTooDeep, kLeftToJsoncpp };
 
   const char* SkipSpace(const char* p) const { return json_scan::SkipSpace(p, end_); }
   bool At(const char* p, char c) const { return p < end_ && *p == c; }
@@ -234,13 +234,13 @@ const char* Reader::ReadScalar(const char* p) {
 // whatever follows.
 Reader::Head Reader::ReadMemberHead(const char** at) {
   const char* p = *at;
-  if (!At(p, '"')) return Head::kNotCertain;
+  if (!At(p, '"')) return Head::kLeftToJsoncpp;
   const char* key = nullptr;
   size_t size = 0;
   p = ReadString(p, &key, &size);
-  if (p == nullptr) return Head::kNotCertain;
+  if (p == nullptr) return Head::kLeftToJsoncpp;
   p = SkipSpace(p);
-  if (!At(p, ':')) return Head::kNotCertain;
+  if (!At(p, ':')) return Head::kLeftToJsoncpp;
   if (open_.size() >= kMaxDepth) return Head::kTooDeep;
   Json::Value* member = open_.back().container->demand(key, key + size);
   // A key seen before: its value gives way to this one, as in jsoncpp,
@@ -257,7 +257,7 @@ StrictJson Reader::Run(Json::Value* root) {
   const char* p = SkipSpace(begin_);
   for (;;) {
     // A value at p, inside open_.size() containers (not too many).
-    if (p == end_) return StrictJson::kNotCertain;
+    if (p == end_) return StrictJson::kLeftToJsoncpp;
     if (*p == '{' || *p == '[') {
       const bool is_object = *p == '{';
       Json::Value* const container = Put(Json::Value(is_object ? Json::objectValue : Json::arrayValue));
@@ -270,7 +270,7 @@ StrictJson Reader::Run(Json::Value* root) {
         if (is_object) {
           const Head head = ReadMemberHead(&p);
           if (head == Head::kTooDeep) return StrictJson::kTooDeep;
-          if (head == Head::kNotCertain) return StrictJson::kNotCertain;
+          if (head == Head::kLeftToJsoncpp) return StrictJson::kLeftToJsoncpp;
         } else {
           if (open_.size() >= kMaxDepth) return StrictJson::kTooDeep;
           into_array_ = true;
@@ -279,28 +279,28 @@ StrictJson Reader::Run(Json::Value* root) {
       }
     } else {
       p = ReadScalar(p);
-      if (p == nullptr) return StrictJson::kNotCertain;
+      if (p == nullptr) return StrictJson::kLeftToJsoncpp;
     }
 
     // A value has ended: close the containers it ends, up to a comma.
     for (;;) {
       p = SkipSpace(p);
-      if (open_.empty()) return p == end_ ? StrictJson::kRead : StrictJson::kNotCertain;
-      if (p == end_) return StrictJson::kNotCertain;
+      if (open_.empty()) return p == end_ ? StrictJson::kRead : StrictJson::kLeftToJsoncpp;
+      if (p == end_) return StrictJson::kLeftToJsoncpp;
       const Open& open = open_.back();
       if (*p == ',') {
         p = SkipSpace(p + 1);
         if (open.is_object) {
           const Head head = ReadMemberHead(&p);
           if (head == Head::kTooDeep) return StrictJson::kTooDeep;
-          if (head == Head::kNotCertain) return StrictJson::kNotCertain;
+          if (head == Head::kLeftToJsoncpp) return StrictJson::kLeftToJsoncpp;
         } else {
-          if (At(p, ']')) return StrictJson::kNotCertain;  // a trailing comma
+          if (At(p, ']')) return StrictJson::kLeftToJsoncpp;  // a trailing comma
           into_array_ = true;
         }
         break;
       }
-      if (*p != (open.is_object ? '}' : ']')) return StrictJson::kNotCertain;
+      if (*p != (open.is_object ? '}' : ']')) return StrictJson::kLeftToJsoncpp;
       open.container->setOffsetLimit(++p - begin_);
       open_.pop_back();
     }
@@ -312,7 +312,7 @@ StrictJson Reader::Run(Json::Value* root) {
 StrictJson ReadStrictJson(std::string_view text, Json::Value* value) {
   Scratch& scratch = ThreadScratch<Scratch>();
   const ScratchUse<Scratch> use(scratch, kKeptDecoded);
-  StrictJson result = StrictJson::kNotCertain;
+  StrictJson result = StrictJson::kLeftToJsoncpp;
   try {
     result = Reader(text, &scratch).Run(value);
   } catch (...) {

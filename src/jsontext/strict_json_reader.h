@@ -37,7 +37,7 @@ enum class StrictJson {
   // throws its "Exceeded stackLimit in readValue()." there. *value is null.
   kTooDeep,
   // For jsoncpp's reader to read. *value is null.
-  kNotCertain,
+  kLeftToJsoncpp,
 };
 
 // Reads `text` into *value, which must be null. Throws std::bad_alloc when

@@ -88,7 +88,7 @@ TEST_P(RoadTest, AgreesWithTheJsoncppRoad) {
 
 constexpr CompactRequest kWritten = CompactRequest::kWritten;
 constexpr CompactRequest kTooDeep = CompactRequest::kTooDeep;
-constexpr CompactRequest kNotCertain = CompactRequest::kNotCertain;
+constexpr CompactRequest kLeftToJsoncpp = CompactRequest::kLeftToJsoncpp;
 
 INSTANTIATE_TEST_SUITE_P(
     Written, RoadTest,
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
     NotCertain, RoadTest,
     testing::Values(
         // jsoncpp fails on the key before it reaches its depth limit.
-        RoadCase{"BadKeyAtLevel1000", Repeat("{\"a\":", 999) + "{\"\\q\":1", kNotCertain}),
+        RoadCase{"BadKeyAtLevel1000", Repeat("{\"a\":", 999) + "{\"\\q\":1", kLeftToJsoncpp}),
     vandrel::test_support::RowName());
 
 // Every prefix of a document, each ending at an inaccessible page: the road
@@ -226,7 +226,7 @@ TEST(RoadThreadsTest, ThreadsAtOnceWriteWhatJsoncppWrites) {
         for (size_t i = static_cast<size_t>(t); i < cases.size(); i += 2) {
           const Case& row = cases[i];
           const CompactRequest result = vandrel::WriteCompactRequest(row.text, common_texts[row.common], &out);
-          const bool right = result == CompactRequest::kNotCertain ||
+          const bool right = result == CompactRequest::kLeftToJsoncpp ||
                              (result == CompactRequest::kWritten && row.outcome == JsoncppRoad::kWritten &&
                               out == row.expected) ||
                              (result == CompactRequest::kTooDeep && row.outcome == JsoncppRoad::kStackLimit);
@@ -261,8 +261,8 @@ TEST(RoadStackTest, DeepRequestTakesNoMoreMachineStackThanAFlatOne) {
   const std::string common = vandrel::CompactJson(vandrel::test_support::Corpus::Commons()[2]);
   const std::string deep = Nested(1000, "");
   const std::string flat = Nested(3, "");
-  CompactRequest deep_result = CompactRequest::kNotCertain;
-  CompactRequest flat_result = CompactRequest::kNotCertain;
+  CompactRequest deep_result = CompactRequest::kLeftToJsoncpp;
+  CompactRequest flat_result = CompactRequest::kLeftToJsoncpp;
   std::string out;
   const size_t deep_stack = vandrel::test_support::StackUsedBy(
       [&] { deep_result = vandrel::WriteCompactRequest(deep, common, &out); });

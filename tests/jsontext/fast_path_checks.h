@@ -35,7 +35,7 @@ inline const char* ResultName(StrictJson result) {
   switch (result) {
     case StrictJson::kRead: return "read";
     case StrictJson::kTooDeep: return "too deep";
-    case StrictJson::kNotCertain: return "not certain";
+    case StrictJson::kLeftToJsoncpp: return "left to jsoncpp";
   }
   return "?";
 }
@@ -44,7 +44,7 @@ inline const char* ResultName(CompactRequest result) {
   switch (result) {
     case CompactRequest::kWritten: return "written";
     case CompactRequest::kTooDeep: return "too deep";
-    case CompactRequest::kNotCertain: return "not certain";
+    case CompactRequest::kLeftToJsoncpp: return "left to jsoncpp";
   }
   return "?";
 }
@@ -83,7 +83,7 @@ inline StrictJson StrictReadAsJsoncpp(const std::string& text) {
       EXPECT_EQ(jsoncpp.thrown, jsoncpp::kTooDeepMessage);
       EXPECT_TRUE(value.isNull());
       break;
-    case StrictJson::kNotCertain:
+    case StrictJson::kLeftToJsoncpp:
       EXPECT_TRUE(value.isNull());
       break;
   }

@@ -56,7 +56,7 @@ Verdict StrictReader(const std::string& text) {
   switch (vandrel::test_support::StrictReadAsJsoncpp(text)) {
     case StrictJson::kRead: return Verdict::kTaken;
     case StrictJson::kTooDeep: return Verdict::kTooDeep;
-    case StrictJson::kNotCertain: return Verdict::kLeftToJsoncpp;
+    case StrictJson::kLeftToJsoncpp: return Verdict::kLeftToJsoncpp;
   }
   return Verdict::kLeftToJsoncpp;
 }
@@ -72,7 +72,7 @@ Verdict RequestWriter(const std::string& text) {
   switch (first) {
     case CompactRequest::kWritten: return Verdict::kTaken;
     case CompactRequest::kTooDeep: return Verdict::kTooDeep;
-    case CompactRequest::kNotCertain: return Verdict::kLeftToJsoncpp;
+    case CompactRequest::kLeftToJsoncpp: return Verdict::kLeftToJsoncpp;
   }
   return Verdict::kLeftToJsoncpp;
 }

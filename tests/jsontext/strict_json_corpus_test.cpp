@@ -41,7 +41,7 @@ struct Tally {
   size_t texts = 0;
   size_t read = 0;
   size_t too_deep = 0;
-  size_t not_certain = 0;
+  size_t left_to_jsoncpp = 0;
 };
 
 enum class Jsoncpp { kRead, kStackLimit, kOtherError };
@@ -109,17 +109,17 @@ TEST(StrictCorpusTest, ReadsWhatJsoncppReads) {
         ++tally->texts;
         tally->read += result == StrictJson::kRead;
         tally->too_deep += result == StrictJson::kTooDeep;
-        tally->not_certain += result == StrictJson::kNotCertain;
+        tally->left_to_jsoncpp += result == StrictJson::kLeftToJsoncpp;
       }
     }
   }
 
-  std::printf("%-8s %9s %9s %9s %12s\n", "kind", "texts", "read", "too deep", "not certain");
+  std::printf("%-8s %9s %9s %9s %16s\n", "kind", "texts", "read", "too deep", "left to jsoncpp");
   const auto row = [](const char* name, const Tally& tally) {
     std::printf("%-8s %9zu %9zu %9zu %8zu (%4.1f%%)\n", name, tally.texts, tally.read, tally.too_deep,
-                tally.not_certain,
+                tally.left_to_jsoncpp,
                 tally.texts == 0 ? 0.0
-                                 : 100.0 * static_cast<double>(tally.not_certain) / static_cast<double>(tally.texts));
+                                 : 100.0 * static_cast<double>(tally.left_to_jsoncpp) / static_cast<double>(tally.texts));
   };
   for (int kind = 0; kind < vandrel::test_support::kDocumentKinds; ++kind) {
     row(vandrel::test_support::KindName(static_cast<vandrel::test_support::DocumentKind>(kind)), tallies[kind]);

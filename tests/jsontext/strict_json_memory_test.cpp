@@ -48,7 +48,7 @@ TEST(StrictMemoryTest, AFailedAllocationAtEveryStepLeavesNothing) {
   for (long before = 0;; ++before) {
     Json::Value value;
     bool threw = false;
-    StrictJson result = StrictJson::kNotCertain;
+    StrictJson result = StrictJson::kLeftToJsoncpp;
     try {
       const FailAllocationsAfter failing(before);
       result = vandrel::ReadStrictJson(text, &value);

@@ -72,7 +72,7 @@ std::string Repeat(const std::string& piece, std::size_t times) {
 
 constexpr StrictJson kRead = StrictJson::kRead;
 constexpr StrictJson kTooDeep = StrictJson::kTooDeep;
-constexpr StrictJson kNotCertain = StrictJson::kNotCertain;
+constexpr StrictJson kLeftToJsoncpp = StrictJson::kLeftToJsoncpp;
 
 // What only a tree shows: which of equal keys stays, what gives way to it
 // (dismantled without recursion), and the members' order in the tree. The
@@ -101,12 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"AnythingInside1000Arrays", Repeat("[", 1000) + "x", kTooDeep},
         ReadCase{"EndInside1000Arrays", Repeat("[", 1000), kTooDeep},
         ReadCase{"MemberHeadInside1000", Repeat("{\"a\":", 999) + "{\"k\": x", kTooDeep},
-        ReadCase{"NoKeyInside1000", Repeat("{\"a\":", 999) + "{ x", kNotCertain},
-        ReadCase{"NoColonInside1000", Repeat("{\"a\":", 999) + "{\"k\" x", kNotCertain},
-        ReadCase{"CommentBeforeTheLimit", "/**/" + NestedText(Shape::kArrays, 1001), kNotCertain},
+        ReadCase{"NoKeyInside1000", Repeat("{\"a\":", 999) + "{ x", kLeftToJsoncpp},
+        ReadCase{"NoColonInside1000", Repeat("{\"a\":", 999) + "{\"k\" x", kLeftToJsoncpp},
+        ReadCase{"CommentBeforeTheLimit", "/**/" + NestedText(Shape::kArrays, 1001), kLeftToJsoncpp},
         ReadCase{"WideAt999",  // at 1000, the innermost level's members are one level too deep
                  NestedText(Shape::kMixed, 999, vandrel::test_support::TextStyle{"", true, false}), kRead},
-        ReadCase{"DeepThenTrailingComma", "[" + NestedText(Shape::kObjects, 999) + ",]", kNotCertain},
+        ReadCase{"DeepThenTrailingComma", "[" + NestedText(Shape::kObjects, 999) + ",]", kLeftToJsoncpp},
         ReadCase{"DeepMemberReplaced", "{\"a\":" + NestedText(Shape::kMixed, 999) + ",\"a\":1}", kRead}),
     vandrel::test_support::RowName());
 
