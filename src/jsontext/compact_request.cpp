@@ -17,7 +17,6 @@ namespace vandrel {
 namespace {
 
 using jsoncpp::kMaxDepth;
-using json_scan::IsDigit;
 // Offsets into the text are 32-bit: at most eight bytes are written per
 // byte read, plus "common".
 constexpr size_t kMaxRequest = size_t{256} << 20;
@@ -65,7 +64,6 @@ class CompactRequestWriter {
   CompactRequest WriteCommonOnly(std::string* out) const;
   __attribute__((always_inline)) inline const char* ReadString(const char* p, bool* escaped);
   const char* ReadStringSlowly(const char* p, const char* stop, bool* escaped);
-  bool ReadFractionAndExponent(const char** at) const;
   const char* ReadNumber(const char* p);
   const char* ReadLiteral(const char* p);
   const char* ReadScalar(const char* p);
@@ -159,45 +157,18 @@ __attribute__((noinline)) const char* CompactRequestWriter::ReadStringSlowly(con
   }
 }
 
-// The fraction and exponent of a number, either optional, *p at the first
-// byte after the integer part. False for a form that is not strict.
-bool CompactRequestWriter::ReadFractionAndExponent(const char** at) const {
-  const char* p = *at;
-  if (At(p, '.')) {
-    ++p;
-    if (p == end_ || !IsDigit(*p)) return false;
-    while (p < end_ && IsDigit(*p)) ++p;
-  }
-  if (At(p, 'e') || At(p, 'E')) {
-    ++p;
-    if (At(p, '+') || At(p, '-')) ++p;
-    if (p == end_ || !IsDigit(*p)) return false;
-    while (p < end_ && IsDigit(*p)) ++p;
-  }
-  *at = p;
-  return true;
-}
-
 // Strict form only; an integer that fits is written as read ("-0" as 0),
 // every other number as the double jsoncpp reads.
 const char* CompactRequestWriter::ReadNumber(const char* p) {
   const char* const start = p;
   const bool negative = *p == '-';
-  if (negative) ++p;
-  const char* const digits = p;
-  if (p == end_ || !IsDigit(*p)) return nullptr;
-  if (*p++ != '0') {
-    while (p < end_ && IsDigit(*p)) ++p;
-  }
-  const size_t digit_count = static_cast<size_t>(p - digits);
-  bool integer = true;
-  // One look past the digits tells an integer, as most numbers are.
-  if (p < end_ && (*p == '.' || *p == 'e' || *p == 'E')) {
-    if (!ReadFractionAndExponent(&p)) return nullptr;
-    integer = false;
-  }
+  json_scan::NumberToken token;
+  if (!json_scan::ScanNumber(p, end_, &token)) return nullptr;
+  p = token.end;
+  const char* const digits = token.digits;
+  const size_t digit_count = static_cast<size_t>(token.digits_end - digits);
   TextBuffer& text = layout_.text;
-  if (integer && FitsInteger(digits, digit_count, negative)) {
+  if (token.integer && FitsInteger(digits, digit_count, negative)) {
     if (negative && digit_count == 1 && *digits == '0') {
       text.Put('0');
     } else if (end_ - start >= 16 && p - start <= 16) {

@@ -38,7 +38,6 @@ struct Scratch {
 void ClearScratch(Scratch& scratch) { scratch.open.clear(); }
 void TrimScratch(Scratch& scratch, size_t kept) { vandrel::TrimScratch(scratch.decoded, kept); }
 
-using json_scan::IsDigit;
 
 // The magnitude of an integer token's digits (no sign; no leading zero, as
 // strict form has none) when jsoncpp keeps it as an integer: it fits Int64
@@ -141,36 +140,12 @@ const char* Reader::ReadString(const char* p, const char** bytes, size_t* size) 
 const char* Reader::ReadNumber(const char* p) {
   const char* const start = p;
   const bool negative = *p == '-';
-  if (negative) ++p;
-  const char* const digits = p;
-  if (At(p, '0')) {
-    ++p;
-  } else if (p < end_ && IsDigit(*p)) {
-    do ++p;
-    while (p < end_ && IsDigit(*p));
-  } else {
-    return nullptr;
-  }
-  const char* const digits_end = p;
-  bool integer = true;
-  if (At(p, '.')) {
-    ++p;
-    if (p == end_ || !IsDigit(*p)) return nullptr;
-    do ++p;
-    while (p < end_ && IsDigit(*p));
-    integer = false;
-  }
-  if (At(p, 'e') || At(p, 'E')) {
-    ++p;
-    if (At(p, '+') || At(p, '-')) ++p;
-    if (p == end_ || !IsDigit(*p)) return nullptr;
-    do ++p;
-    while (p < end_ && IsDigit(*p));
-    integer = false;
-  }
+  json_scan::NumberToken token;
+  if (!json_scan::ScanNumber(p, end_, &token)) return nullptr;
+  p = token.end;
   uint64_t magnitude = 0;
   Json::Value* value = nullptr;
-  if (integer && IntegerMagnitude(digits, digits_end, negative, &magnitude)) {
+  if (token.integer && IntegerMagnitude(token.digits, token.digits_end, negative, &magnitude)) {
     constexpr uint64_t kMostInt = static_cast<uint64_t>(std::numeric_limits<Json::Int64>::max());
     if (negative) {
       // -2^63 too, without overflow; "-0" is the integer 0, as jsoncpp makes it.
