@@ -5,18 +5,17 @@
 #include <vector>
 
 #include "jsontext/json_number.h"
-#include "jsontext/jsoncpp_limits.h"
 #include "jsontext/json_quote.h"
 #include "jsontext/json_scan.h"
 #include "jsontext/json_unescape.h"
 #include "jsontext/request_layout.h"
+#include "jsontext/strict_json_walk.h"
 #include "jsontext/text_buffer.h"
 #include "jsontext/thread_scratch.h"
 
 namespace vandrel {
 namespace {
 
-using jsoncpp::kMaxDepth;
 // Offsets into the text are 32-bit: at most eight bytes are written per
 // byte read, plus "common".
 constexpr size_t kMaxRequest = size_t{256} << 20;
@@ -43,6 +42,8 @@ bool FitsInteger(const char* digits, size_t count, bool negative) {
   return std::memcmp(digits, limit, count) <= 0;
 }
 
+// The handler of the strict walk (strict_json_walk.h) that writes the
+// request's text and records its layout as it goes.
 class CompactRequestWriter {
  public:
   CompactRequestWriter(Layout* layout, std::string_view request, std::string_view common, ResultCapacity capacity)
@@ -55,11 +56,35 @@ class CompactRequestWriter {
 
   CompactRequest Run(std::string* out);
 
- private:
-  enum class Head { kValue, kTooDeep, kLeftToJsoncpp };
+  // --- The walk's handler ---
+  bool InObject() const { return containers_.back().is_object; }
+  const char* Scalar(const char* p) { return ReadScalar(p); }
+  __attribute__((always_inline)) inline const char* Key(const char* p);
+  void Member() { layout_.text.Put(':'); }
+  void EndMember() {
+    OpenMember& member = layout_.open_members.back();
+    member.place.text_end = Offset(layout_.text.size());
+    member.place.end_object = Offset(layout_.objects.size());
+  }
+  void NextElement() { layout_.text.Put(','); }
+  void BeginObject(const char*) { OpenObject(); }
+  void BeginArray(const char*) {
+    layout_.text.Put('[');
+    containers_.emplace_back();  // an array: nothing but its place
+  }
+  void EmptyObject(const char*, const char*) {
+    OpenObject();
+    CloseObject();
+  }
+  void EmptyArray(const char*, const char*) { layout_.text.Append("[]", 2); }
+  void EndObject(const char*) { CloseObject(); }
+  void EndArray(const char*) {
+    layout_.text.Put(']');
+    containers_.pop_back();
+  }
 
+ private:
   const char* SkipSpace(const char* p) const { return json_scan::SkipSpace(p, end_); }
-  bool At(const char* p, char c) const { return p < end_ && *p == c; }
 
   CompactRequest WriteCommonOnly(std::string* out) const;
   __attribute__((always_inline)) inline const char* ReadString(const char* p, bool* escaped);
@@ -67,7 +92,6 @@ class CompactRequestWriter {
   const char* ReadNumber(const char* p);
   const char* ReadLiteral(const char* p);
   const char* ReadScalar(const char* p);
-  __attribute__((always_inline)) inline Head ReadMemberHead(const char** at);
   void OpenObject();
   void CloseObject();
 
@@ -223,18 +247,14 @@ const char* CompactRequestWriter::ReadScalar(const char* p) {
   }
 }
 
-// A member's key and colon; *at is the first byte after '{' or ',' and the
-// spaces after them. jsoncpp reaches its depth limit as soon as it starts
-// reading a value nested past it, whatever follows.
-CompactRequestWriter::Head CompactRequestWriter::ReadMemberHead(const char** at) {
-  const char* p = *at;
-  if (!At(p, '"')) return Head::kLeftToJsoncpp;
+// A member's key at p (its quote): written, and recorded with its place.
+const char* CompactRequestWriter::Key(const char* p) {
   OpenMember& member = layout_.open_members.emplace_back();
   member.place.text_begin = Offset(layout_.text.size());
   member.place.first_object = Offset(layout_.objects.size());
   bool escaped = false;
   const char* after = ReadString(p, &escaped);
-  if (after == nullptr) return Head::kLeftToJsoncpp;
+  if (after == nullptr) return nullptr;
   if (!escaped) {
     member.key = p + 1;
     member.key_size = Offset(static_cast<size_t>(after - 1 - member.key));
@@ -253,15 +273,7 @@ CompactRequestWriter::Head CompactRequestWriter::ReadMemberHead(const char** at)
   member.key_head = request_layout::KeyHead(
       member.key, member.key_size,
       in_request ? static_cast<size_t>(end_ - member.key) : member.key_size);
-  p = after;
-  if (!At(p, ':')) {
-    p = SkipSpace(p);
-    if (!At(p, ':')) return Head::kLeftToJsoncpp;
-  }
-  layout_.text.Put(':');
-  if (containers_.size() >= kMaxDepth) return Head::kTooDeep;
-  *at = p + 1;
-  return Head::kValue;
+  return after;
 }
 
 void CompactRequestWriter::OpenObject() {
@@ -311,80 +323,12 @@ CompactRequest CompactRequestWriter::Run(std::string* out) {
   layout_.objects.reserve(size / 32 + 4);
   layout_.members.reserve(size / 8 + 4);
 
-  bool value_next = true;  // else: a value has just ended
-  for (;;) {
-    if (value_next) {
-      p = SkipSpace(p);
-      if (At(p, '{')) {
-        OpenObject();
-        p = SkipSpace(p + 1);
-        if (At(p, '}')) {
-          ++p;
-          CloseObject();
-          value_next = false;
-          continue;
-        }
-        const Head head = ReadMemberHead(&p);
-        if (head == Head::kTooDeep) return CompactRequest::kTooDeep;
-        if (head == Head::kLeftToJsoncpp) return CompactRequest::kLeftToJsoncpp;
-        continue;
-      }
-      if (At(p, '[')) {
-        text.Put('[');
-        containers_.emplace_back();  // an array: nothing but its place
-        p = SkipSpace(p + 1);
-        if (At(p, ']')) {
-          ++p;
-          text.Put(']');
-          containers_.pop_back();
-          value_next = false;
-          continue;
-        }
-        if (containers_.size() >= kMaxDepth) return CompactRequest::kTooDeep;
-        continue;
-      }
-      p = ReadScalar(p);
-      if (p == nullptr) return CompactRequest::kLeftToJsoncpp;
-      value_next = false;
-      continue;
-    }
-
-    p = SkipSpace(p);
-    if (containers_.empty()) break;
-    const char next = p < end_ ? *p : '\0';  // no comma, no bracket
-    const Container& open = containers_.back();
-    if (open.is_object) {
-      OpenMember& member = layout_.open_members.back();
-      member.place.text_end = Offset(text.size());
-      member.place.end_object = Offset(layout_.objects.size());
-      if (next == ',') {
-        p = SkipSpace(p + 1);
-        const Head head = ReadMemberHead(&p);
-        if (head == Head::kTooDeep) return CompactRequest::kTooDeep;
-        if (head == Head::kLeftToJsoncpp) return CompactRequest::kLeftToJsoncpp;
-        value_next = true;
-      } else if (next == '}') {
-        ++p;
-        CloseObject();
-      } else {
-        return CompactRequest::kLeftToJsoncpp;
-      }
-    } else {
-      if (next == ',') {
-        text.Put(',');
-        p = SkipSpace(p + 1);
-        if (At(p, ']')) return CompactRequest::kLeftToJsoncpp;  // a trailing comma
-        value_next = true;
-      } else if (next == ']') {
-        ++p;
-        text.Put(']');
-        containers_.pop_back();
-      } else {
-        return CompactRequest::kLeftToJsoncpp;
-      }
-    }
+  switch (WalkStrictJson(p, end_, *this)) {
+    case StrictWalk::kDone: break;
+    case StrictWalk::kTooDeep: return CompactRequest::kTooDeep;
+    case StrictWalk::kLeftToJsoncpp: return CompactRequest::kLeftToJsoncpp;
   }
-  if (p != end_ || !top_is_object) return CompactRequest::kLeftToJsoncpp;
+  if (!top_is_object) return CompactRequest::kLeftToJsoncpp;
   request_layout::WriteOut(&layout_, out, capacity_);
   return CompactRequest::kWritten;
 }

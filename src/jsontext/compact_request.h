@@ -21,6 +21,9 @@
 // escapes, a high surrogate escape without a second \u, a zero byte
 // outside a string, a request over 256 MiB.
 //
+// The grammar is the strict walk's (strict_json_walk.h), which the strict
+// reader shares; this writer is its handler that writes and lays out text.
+//
 // Nesting is followed with a stack of its own, bounded by jsoncpp's depth
 // limit of 1000, so a deep request costs no more machine stack than a flat
 // one.

@@ -51,6 +51,24 @@ struct NumberToken {
   bool integer;            // no fraction and no exponent
 };
 
+// The fraction and exponent of a number token, either optional, p at the
+// first byte after its integer part: past them, or null for a form that is
+// not strict. Out of line: most numbers are integers.
+__attribute__((noinline)) inline const char* ScanFractionAndExponent(const char* p, const char* end) {
+  if (p < end && *p == '.') {
+    ++p;
+    if (p == end || !IsDigit(*p)) return nullptr;
+    while (p < end && IsDigit(*p)) ++p;
+  }
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    if (p == end || !IsDigit(*p)) return nullptr;
+    while (p < end && IsDigit(*p)) ++p;
+  }
+  return p;
+}
+
 // Scans the number token at p (at '-' or a digit) into *token; false when
 // it is not of strict form. It stops where strict form stops: what follows
 // ("01": the 1) is the caller's to refuse.
@@ -66,17 +84,8 @@ inline bool ScanNumber(const char* p, const char* end, NumberToken* token) {
   // One look past the digits tells an integer, as most numbers are.
   if (p < end && (*p == '.' || *p == 'e' || *p == 'E')) {
     token->integer = false;
-    if (*p == '.') {
-      ++p;
-      if (p == end || !IsDigit(*p)) return false;
-      while (p < end && IsDigit(*p)) ++p;
-    }
-    if (p < end && (*p == 'e' || *p == 'E')) {
-      ++p;
-      if (p < end && (*p == '+' || *p == '-')) ++p;
-      if (p == end || !IsDigit(*p)) return false;
-      while (p < end && IsDigit(*p)) ++p;
-    }
+    p = ScanFractionAndExponent(p, end);
+    if (p == nullptr) return false;
   }
   token->end = p;
   return true;

@@ -12,13 +12,13 @@
 #include "jsontext/jsoncpp_limits.h"
 #include "jsontext/json_scan.h"
 #include "jsontext/json_unescape.h"
+#include "jsontext/strict_json_walk.h"
 #include "jsontext/text_buffer.h"
 #include "jsontext/thread_scratch.h"
 
 namespace vandrel {
 namespace {
 
-using jsoncpp::kMaxDepth;
 using jsoncpp::kMaxString;  // texts holding a string this long are jsoncpp's own to read
 // A thread keeps a decoding buffer up to this size between calls.
 constexpr size_t kKeptDecoded = size_t{128} << 10;
@@ -61,6 +61,8 @@ bool IntegerMagnitude(const char* digits, const char* end, bool negative, uint64
   return true;
 }
 
+// The tree builder: the handler of the strict walk (strict_json_walk.h)
+// that builds the value in place.
 class Reader {
  public:
   Reader(std::string_view text, Scratch* scratch)
@@ -71,11 +73,33 @@ class Reader {
 
   StrictJson Run(Json::Value* root);
 
- private:
-  enum class Head { kValue, kTooDeep, kLeftToJsoncpp };
+  // --- The walk's handler ---
+  bool InObject() const { return open_.back().is_object; }
+  const char* Scalar(const char* p) { return ReadScalar(p); }
+  const char* Key(const char* p) { return ReadString(p, &key_, &key_size_); }
+  void Member();
+  void EndMember() {}
+  void NextElement() { into_array_ = true; }
+  void BeginObject(const char* at) { Begin(at, true); }
+  void BeginArray(const char* at) {
+    Begin(at, false);
+    into_array_ = true;
+  }
+  void EmptyObject(const char* at, const char* after) { Place(Put(Json::Value(Json::objectValue)), at, after); }
+  void EmptyArray(const char* at, const char* after) { Place(Put(Json::Value(Json::arrayValue)), at, after); }
+  void EndObject(const char* after) { End(after); }
+  void EndArray(const char* after) { End(after); }
 
-  const char* SkipSpace(const char* p) const { return json_scan::SkipSpace(p, end_); }
-  bool At(const char* p, char c) const { return p < end_ && *p == c; }
+ private:
+  void Begin(const char* at, bool is_object) {
+    Json::Value* const container = Put(Json::Value(is_object ? Json::objectValue : Json::arrayValue));
+    container->setOffsetStart(at - begin_);
+    open_.push_back({container, is_object});
+  }
+  void End(const char* after) {
+    open_.back().container->setOffsetLimit(after - begin_);
+    open_.pop_back();
+  }
   void Place(Json::Value* value, const char* start, const char* limit) const {
     value->setOffsetStart(start - begin_);
     value->setOffsetLimit(limit - begin_);
@@ -94,7 +118,6 @@ class Reader {
   const char* ReadNumber(const char* p);
   const char* ReadWord(const char* p, std::string_view word, Json::Value value);
   const char* ReadScalar(const char* p);
-  Head ReadMemberHead(const char** at);
 
   const char* const begin_;
   const char* const end_;
@@ -102,6 +125,8 @@ class Reader {
   TextBuffer& decoded_;
   bool into_array_ = false;        // the next value is an element of the array on top
   Json::Value* slot_ = nullptr;    // else its place: the root, or a member
+  const char* key_ = nullptr;      // the key of the member being read: in the text or in decoded_
+  size_t key_size_ = 0;
 };
 
 // p is at the opening quote. The string's bytes are left in the text when
@@ -203,83 +228,24 @@ const char* Reader::ReadScalar(const char* p) {
   }
 }
 
-// A member's key and colon, *at being just after the '{' or ',' and the
-// spaces after it; the member's value, null, is where the next value goes.
-// jsoncpp throws at its depth limit as soon as it starts on a value,
-// whatever follows.
-Reader::Head Reader::ReadMemberHead(const char** at) {
-  const char* p = *at;
-  if (!At(p, '"')) return Head::kLeftToJsoncpp;
-  const char* key = nullptr;
-  size_t size = 0;
-  p = ReadString(p, &key, &size);
-  if (p == nullptr) return Head::kLeftToJsoncpp;
-  p = SkipSpace(p);
-  if (!At(p, ':')) return Head::kLeftToJsoncpp;
-  if (open_.size() >= kMaxDepth) return Head::kTooDeep;
-  Json::Value* member = open_.back().container->demand(key, key + size);
-  // A key seen before: its value gives way to this one, as in jsoncpp,
-  // but taken apart without recursion.
+// The member whose key was just read is where the next value goes. A key
+// seen before: its value gives way to this one, as in jsoncpp, but taken
+// apart without recursion.
+void Reader::Member() {
+  Json::Value* member = open_.back().container->demand(key_, key_ + key_size_);
   if (!member->isNull()) DismantleJson(*member);
   into_array_ = false;
   slot_ = member;
-  *at = SkipSpace(p + 1);
-  return Head::kValue;
 }
 
 StrictJson Reader::Run(Json::Value* root) {
   slot_ = root;
-  const char* p = SkipSpace(begin_);
-  for (;;) {
-    // A value at p, inside open_.size() containers (not too many).
-    if (p == end_) return StrictJson::kLeftToJsoncpp;
-    if (*p == '{' || *p == '[') {
-      const bool is_object = *p == '{';
-      Json::Value* const container = Put(Json::Value(is_object ? Json::objectValue : Json::arrayValue));
-      container->setOffsetStart(p - begin_);
-      p = SkipSpace(p + 1);
-      if (At(p, is_object ? '}' : ']')) {
-        container->setOffsetLimit(++p - begin_);
-      } else {
-        open_.push_back({container, is_object});
-        if (is_object) {
-          const Head head = ReadMemberHead(&p);
-          if (head == Head::kTooDeep) return StrictJson::kTooDeep;
-          if (head == Head::kLeftToJsoncpp) return StrictJson::kLeftToJsoncpp;
-        } else {
-          if (open_.size() >= kMaxDepth) return StrictJson::kTooDeep;
-          into_array_ = true;
-        }
-        continue;
-      }
-    } else {
-      p = ReadScalar(p);
-      if (p == nullptr) return StrictJson::kLeftToJsoncpp;
-    }
-
-    // A value has ended: close the containers it ends, up to a comma.
-    for (;;) {
-      p = SkipSpace(p);
-      if (open_.empty()) return p == end_ ? StrictJson::kRead : StrictJson::kLeftToJsoncpp;
-      if (p == end_) return StrictJson::kLeftToJsoncpp;
-      const Open& open = open_.back();
-      if (*p == ',') {
-        p = SkipSpace(p + 1);
-        if (open.is_object) {
-          const Head head = ReadMemberHead(&p);
-          if (head == Head::kTooDeep) return StrictJson::kTooDeep;
-          if (head == Head::kLeftToJsoncpp) return StrictJson::kLeftToJsoncpp;
-        } else {
-          if (At(p, ']')) return StrictJson::kLeftToJsoncpp;  // a trailing comma
-          into_array_ = true;
-        }
-        break;
-      }
-      if (*p != (open.is_object ? '}' : ']')) return StrictJson::kLeftToJsoncpp;
-      open.container->setOffsetLimit(++p - begin_);
-      open_.pop_back();
-    }
+  switch (WalkStrictJson(json_scan::SkipSpace(begin_, end_), end_, *this)) {
+    case StrictWalk::kDone: return StrictJson::kRead;
+    case StrictWalk::kTooDeep: return StrictJson::kTooDeep;
+    case StrictWalk::kLeftToJsoncpp: break;
   }
+  return StrictJson::kLeftToJsoncpp;
 }
 
 }  // namespace

@@ -18,6 +18,9 @@
 // that overflows or that json_number.h cannot read with certainty, a bad
 // escape, a zero byte outside a string, a string of 2^30 bytes or more).
 //
+// The grammar is the strict walk's (strict_json_walk.h), which the request
+// writer shares; this reader is its tree-building handler.
+//
 // Nesting: an explicit stack bounded by jsoncpp's limit of 1000 levels, and
 // the value built in place, so a text nested 1000 deep costs no more machine
 // stack than a flat one.
