@@ -8,8 +8,8 @@
 // the stack of open containers, whose innermost kind it tells the walk.
 //
 // No recursion: a text nested to jsoncpp's limit costs no more machine
-// stack than a flat one. The handler's members are called in line (the
-// walk is a template), so each user costs what its own loop cost.
+// stack than a flat one. The walk is a template on its handler, so the
+// handler's members are compiled in line, as in a loop of its own.
 //
 //   struct Handler {
 //     bool InObject() const;                 // the innermost open container is an object
