@@ -23,6 +23,7 @@
 #include "codec/hex_core.h"
 #include "codec/hex_utils.h"
 #include "codec/md5.h"
+#include "common/heap_text.h"
 #include "openssl_md5.h"
 #include "summary.h"
 
@@ -121,8 +122,7 @@ std::string HexDisagreement() {
     const std::vector<uint8_t> data = Bytes(n, 13);
     const std::string want = LowerHex(data);
 
-    std::unique_ptr<char, decltype(&std::free)> ours(
-        HexUtils::HexEncode(data.data(), static_cast<uint32_t>(n)), &std::free);
+    const vandrel::HeapText ours(HexUtils::HexEncode(data.data(), static_cast<uint32_t>(n)));
     std::vector<char> theirs(2 * n + 1);
     std::size_t length = 0;
     if (!OPENSSL_buf2hexstr_ex(theirs.data(), theirs.size(), &length, data.data(), n, '\0')) {

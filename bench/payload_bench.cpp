@@ -58,13 +58,15 @@
 #include "codec/utf_transcode.h"
 #include "common/comm_map.h"
 #include "common/common_text.h"
+#include "common/heap_text.h"
 #include "common/request_json.h"
 #include "crypto/aes_utils.h"
 #include "crypto/sealed_text.h"
-#include "host/lenient_json_reader.h"
+#include "jsontext/lenient_json_reader.h"
 #include "host/tool_kit.h"
 #include "jsontext/compact_json.h"
 #include "jsontext/text_buffer.h"
+#include "jsoncpp_writer.h"
 #include "request_text.h"
 #include "summary.h"
 
@@ -101,23 +103,11 @@ void FillCommonMap() {
   });
 }
 
-using HeapText = std::unique_ptr<char, decltype(&std::free)>;
+using vandrel::HeapText;
 
 // jsoncpp's compact writer as ToolKit::ToJsonString ran it before the
-// compact writer: one per thread, kept.
-std::string JsoncppText(const Json::Value& value) {
-  static const Json::StreamWriterBuilder builder = [] {
-    Json::StreamWriterBuilder made;
-    made["indentation"] = "";
-    made["commentStyle"] = "None";
-    return made;
-  }();
-  thread_local const std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
-  thread_local std::ostringstream out;
-  out.str(std::string());
-  writer->write(value, &out);
-  return out.str();
-}
+// compact writer (the tests' oracle of it): one per thread, kept.
+std::string JsoncppText(const Json::Value& value) { return vandrel::test_support::JsoncppCompactText(value); }
 
 Json::Value WithCommon(const std::string& request) {
   Json::Value value = ToolKit::ToJsonObject(request);
@@ -198,7 +188,7 @@ void InvokeCopy(benchmark::State& state) {
   for (auto _ : state) {
     std::string json;
     vandrel::WriteRequestJson(request, &json);
-    HeapText sealed(AesUtils::Encrypt(json.c_str(), kKey), &std::free);
+    HeapText sealed(AesUtils::Encrypt(json.c_str(), kKey));
     benchmark::DoNotOptimize(sealed.get());
   }
   allocations.Finish(state);
@@ -210,7 +200,7 @@ void InvokeJsoncpp(benchmark::State& state) {
   const AllocationCount allocations;
   for (auto _ : state) {
     const std::string json = JsoncppRoadText(request);
-    HeapText sealed(AesUtils::Encrypt(json.c_str(), kKey), &std::free);
+    HeapText sealed(AesUtils::Encrypt(json.c_str(), kKey));
     benchmark::DoNotOptimize(sealed.get());
   }
   allocations.Finish(state);
@@ -323,7 +313,7 @@ void SealCopy(benchmark::State& state) {
   buffer.reserve(json.size());
   for (auto _ : state) {
     buffer.assign(json);  // the same text written first, for the same work
-    HeapText sealed(AesUtils::Encrypt(buffer.c_str(), kKey), &std::free);
+    HeapText sealed(AesUtils::Encrypt(buffer.c_str(), kKey));
     benchmark::DoNotOptimize(sealed.get());
   }
   Finish(state, request.size());
@@ -332,16 +322,16 @@ void SealCopy(benchmark::State& state) {
 void Open(benchmark::State& state) {
   const std::string request = Request(state);
   const std::string json = RoadText(request);
-  const HeapText sealed(AesUtils::Encrypt(json.c_str(), kKey), &std::free);
+  const HeapText sealed(AesUtils::Encrypt(json.c_str(), kKey));
   {
-    const HeapText plain(AesUtils::Decrypt(sealed.get(), kKey), &std::free);
+    const HeapText plain(AesUtils::Decrypt(sealed.get(), kKey));
     if (!plain || json != plain.get()) {
       state.SkipWithError("opening the sealed text does not give the text back");
       return;
     }
   }
   for (auto _ : state) {
-    HeapText plain(AesUtils::Decrypt(sealed.get(), kKey), &std::free);
+    HeapText plain(AesUtils::Decrypt(sealed.get(), kKey));
     benchmark::DoNotOptimize(plain.get());
   }
   Finish(state, std::strlen(sealed.get()));
@@ -356,18 +346,17 @@ bool ReadUnits(const void* source, size_t first, size_t count, uint8_t* out) {
 void OpenUtf16(benchmark::State& state) {
   const std::string request = Request(state);
   const std::string json = RoadText(request);
-  const HeapText sealed(AesUtils::Encrypt(json.c_str(), kKey), &std::free);
+  const HeapText sealed(AesUtils::Encrypt(json.c_str(), kKey));
   const std::u16string units = Units(sealed.get());
   {
-    const HeapText plain(vandrel::OpenSealedText(units.size(), ReadUnits, units.data(), kKey),
-                         &std::free);
+    const HeapText plain(vandrel::OpenSealedText(units.size(), ReadUnits, units.data(), kKey));
     if (!plain || json != plain.get()) {
       state.SkipWithError("opening the UTF-16 text does not give the text back");
       return;
     }
   }
   for (auto _ : state) {
-    HeapText plain(vandrel::OpenSealedText(units.size(), ReadUnits, units.data(), kKey), &std::free);
+    HeapText plain(vandrel::OpenSealedText(units.size(), ReadUnits, units.data(), kKey));
     benchmark::DoNotOptimize(plain.get());
   }
   Finish(state, units.size());

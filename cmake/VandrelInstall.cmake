@@ -26,6 +26,7 @@ set(VANDREL_PUBLIC_HEADERS
   common/request_kit.h
   common/comm_map.h
   host/tool_kit.h
+  jsontext/json_too_deep_error.h
   host/params_kit.h)
 # The base headers, the C interface (vandrel/vandrel.h) and the generated
 # vandrel_version.h sit at the top.

@@ -15,8 +15,9 @@
 
 #include "jsontext/compact_json.h"
 #include "jsontext/compact_request.h"
+#include "jsontext/jsoncpp_limits.h"
 #include "fuzz_check.h"
-#include "host/lenient_json_reader.h"
+#include "jsontext/lenient_json_reader.h"
 #include "host/tool_kit.h"
 #include "jsoncpp_writer.h"
 
@@ -29,7 +30,7 @@ Jsoncpp JsoncppRoad(const std::string& request, const Json::Value& common, std::
   try {
     value = vandrel::ReadLenientJson(request);
   } catch (const Json::RuntimeError& error) {
-    FUZZ_CHECK(std::strcmp(error.what(), "Exceeded stackLimit in readValue().") == 0,
+    FUZZ_CHECK(std::strcmp(error.what(), vandrel::jsoncpp::kTooDeepMessage) == 0,
                "the reader throws only its stackLimit error");
     return Jsoncpp::kStackLimit;
   }

@@ -10,13 +10,13 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "host/json_nesting.h"
+#include "jsontext/json_nesting.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const vandrel::JsonNesting nesting = vandrel::TextNesting(text, vandrel::LevelCosts{1, 1});
   FUZZ_CHECK(nesting.levels <= size, "no more levels than bytes");
-  FUZZ_CHECK(nesting.stack <= nesting.levels && nesting.stack <= vandrel::kReaderLevelLimit,
+  FUZZ_CHECK(nesting.stack <= nesting.levels && nesting.stack <= vandrel::jsoncpp::kMaxDepth,
              "the stack counts each level once, up to the reader's limit");
 
   Json::CharReaderBuilder builder;

@@ -25,7 +25,7 @@
 #include "crypto/aes_utils.h"
 #include "crypto/sealed_text.h"
 #include "fuzz_check.h"
-#include "host/lenient_json_reader.h"
+#include "jsontext/lenient_json_reader.h"
 #include "host/tool_kit.h"
 #include "jsoncpp_writer.h"
 

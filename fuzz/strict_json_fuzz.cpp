@@ -12,9 +12,10 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "host/json_tree.h"
-#include "host/lenient_json_reader.h"
-#include "host/strict_json_reader.h"
+#include "jsontext/json_tree.h"
+#include "jsontext/jsoncpp_limits.h"
+#include "jsontext/lenient_json_reader.h"
+#include "jsontext/strict_json_reader.h"
 #include "host/tool_kit.h"
 #include "same_json.h"
 
@@ -26,7 +27,7 @@ Jsoncpp ReadByJsoncpp(const std::string& text, Json::Value* value) {
   try {
     *value = vandrel::ReadLenientJson(text);
   } catch (const Json::RuntimeError& error) {
-    return std::strcmp(error.what(), "Exceeded stackLimit in readValue().") == 0 ? Jsoncpp::kStackLimit
+    return std::strcmp(error.what(), vandrel::jsoncpp::kTooDeepMessage) == 0 ? Jsoncpp::kStackLimit
                                                                                  : Jsoncpp::kOtherError;
   }
   return Jsoncpp::kRead;

@@ -2,7 +2,9 @@
 # Builds the libFuzzer targets (preset fuzz: clang, ASan + UBSan) and runs
 # each for a while, as many at once as there are cores.
 #   scripts/fuzz.sh [SECONDS [TARGET...]]   default: 300 seconds, every target
-# Seeds come from fuzz/corpus/<target>/ (read only); what the fuzzer learns
+# Seeds come from fuzz/corpus/<target>/, or fuzz/corpus/json/ for the targets
+# that read JSON text (read only; fuzz/CMakeLists.txt names the folder of
+# each in <build>/fuzz/<target>.seeds); what the fuzzer learns
 # is kept in the build tree's corpus/<target>/ for the next run. A crash
 # stops with the input saved as <build>/artifacts/<target>-crash-*: turn it
 # into a regression case (a unit test, or a file in fuzz/corpus/<target>/)
@@ -40,7 +42,7 @@ run_target() {
   ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
     "$dir/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
       -print_final_stats=1 -artifact_prefix="$dir/artifacts/$name-" \
-      "$work" "fuzz/corpus/$name" > "$dir/logs/$name.log" 2>&1 || status=$?
+      "$work" "$(cat "$dir/fuzz/$name.seeds")" > "$dir/logs/$name.log" 2>&1 || status=$?
   echo "$status" > "$dir/logs/$name.status"
   echo "fuzz: $name finished with status $status"
 }

@@ -15,7 +15,7 @@
 #include "common/heap_text.h"
 #include "common/job_text.h"
 #include "crypto/sealed_text.h"
-#include "host/json_tree.h"
+#include "jsontext/json_tree.h"
 #include "host/tool_kit.h"
 
 namespace vandrel::capi {

@@ -1,6 +1,6 @@
 #include "common/comm_map.h"
 
-#include "host/json_tree.h"
+#include "jsontext/json_tree.h"
 
 CommMap::CommMap() : Json::Value(Json::nullValue) {}
 

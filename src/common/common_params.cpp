@@ -7,7 +7,7 @@
 
 #include "common/comm_map.h"
 #include "common/common_text.h"
-#include "host/json_tree.h"
+#include "jsontext/json_tree.h"
 
 namespace vandrel {
 namespace {

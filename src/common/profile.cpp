@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "common/comm_map.h"
-#include "host/json_tree.h"
+#include "jsontext/json_tree.h"
 #include "host/params_kit.h"
 #include "host/tool_kit.h"
 

@@ -8,39 +8,27 @@
 
 #include "common/comm_map.h"
 #include "common/common_text.h"
-#include "host/json_tree.h"
+#include "jsontext/json_tree.h"
 #include "host/tool_kit.h"
+#include "jsontext/jsoncpp_limits.h"
 #include "jsontext/text_buffer.h"
+#include "jsontext/thread_scratch.h"
 
 namespace vandrel {
 namespace {
-
-// jsoncpp's own message for a text past its reader's depth limit.
-constexpr char kReaderLimit[] = "Exceeded stackLimit in readValue().";
 
 // A thread keeps the buffer of the map's text unless native code made the
 // map huge.
 constexpr size_t kKeptCommonText = 64 * 1024;
 
-// The thread's buffer of the map's text, reached through one call (in a
-// shared library each use of a thread_local's address the compiler
-// recomputes is a call of __tls_get_addr).
-__attribute__((noinline)) TextBuffer& ThreadCommonText() {
-  thread_local TextBuffer text;
-  return text;
-}
+// The thread's buffer of the map's text, apart from the writers' own.
+struct CommonText;
 
-// The request road, with the map's text: kNotCertain leaves the request to
-// the jsoncpp road.
-CompactRequest WriteOnRoad(std::string_view request, ResultText* out, ResultCapacity capacity) {
-  TextBuffer& common = ThreadCommonText();
-  common.clear();
-  struct Trim {
-    TextBuffer& common;
-    ~Trim() {
-      if (common.capacity() > kKeptCommonText) common.Release();
-    }
-  } trim{common};
+// The compact request writer with the map's text (the fast path):
+// kLeftToJsoncpp leaves the request to the jsoncpp path.
+CompactRequest WriteCompactRequestWithMap(std::string_view request, ResultText* out, ResultCapacity capacity) {
+  TextBuffer& common = ThreadScratch<TextBuffer, CommonText>();
+  const ScratchUse<TextBuffer> use(common, kKeptCommonText);
   AppendCommonText(&common);
   return WriteCompactRequest(request, std::string_view(common.data(), common.size()), out, capacity);
 }
@@ -53,12 +41,12 @@ RequestJson WriteRequestJson(std::string_view request, std::string* out, ResultC
 }
 
 RequestJson WriteRequestJson(std::string_view request, ResultText* out, ResultCapacity capacity) {
-  switch (WriteOnRoad(request, out, capacity)) {
+  switch (WriteCompactRequestWithMap(request, out, capacity)) {
     case CompactRequest::kWritten:
       return RequestJson::kWritten;
     case CompactRequest::kTooDeep:
-      throw Json::RuntimeError(kReaderLimit);
-    case CompactRequest::kNotCertain:
+      throw Json::RuntimeError(jsoncpp::kTooDeepMessage);
+    case CompactRequest::kLeftToJsoncpp:
       break;
   }
   Json::Value value = ToolKit::ToJsonObject(std::string(request));

@@ -8,7 +8,7 @@
 #include "common/key_text.h"
 #include "common/request_json.h"
 #include "crypto/aes_utils.h"
-#include "host/json_tree.h"
+#include "jsontext/json_tree.h"
 #include "host/tool_kit.h"
 #include "jnisupport/jni_scoped.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 constexpr char kPayload[] = "p";
 
-// The jsoncpp road: the request read leniently, with "common" set to a copy
+// The jsoncpp path: the request read leniently, with "common" set to a copy
 // of the map. Throws Json::LogicError for a top level that cannot take it.
 Json::Value WithCommon(const std::string& request) {
   Json::Value value = ToolKit::ToJsonObject(request);

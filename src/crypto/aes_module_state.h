@@ -8,7 +8,7 @@
 // calls on many threads never wait for one another, and one whose thread
 // stalls midway holds up no other full call. For each of key and chain,
 // the state is the one with the highest stamp; the stamp's add is the
-// call's instant.
+// call's linearization point (the calls are linearizable).
 //
 // A call that reads the state (a null key, or a CBC call with a null iv)
 // holds it with a StateHold. Holds take turns on the module lock, and each

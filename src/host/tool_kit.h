@@ -13,18 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "jsontext/json_too_deep_error.h"  // JsonTooDeepError, which ToJsonObject throws
 #include "vandrel_export.h"
-
-// What ToJsonObject throws when the calling thread's stack has too little
-// room left for the nesting of the text: a Json::RuntimeError, like the
-// reader's own refusal of more than 1000 levels, whose message says the
-// text nests too deeply for this thread, how deep, and the stack it needs
-// and has.
-class VANDREL_API JsonTooDeepError : public Json::RuntimeError {
- public:
-  explicit JsonTooDeepError(const std::string& message);
-  ~JsonTooDeepError() noexcept override;
-};
 
 class VANDREL_API ToolKit {
  public:

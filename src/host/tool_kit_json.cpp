@@ -1,11 +1,12 @@
 // ToolKit: compact JSON text, and reading it (strict JSON first, then jsoncpp's lenient reader).
 #include <string>
 
-#include "host/json_tree.h"
-#include "host/lenient_json_reader.h"
-#include "host/strict_json_reader.h"
+#include "jsontext/json_tree.h"
+#include "jsontext/lenient_json_reader.h"
+#include "jsontext/strict_json_reader.h"
 #include "host/tool_kit.h"
 #include "jsontext/compact_json.h"
+#include "jsontext/jsoncpp_limits.h"
 
 // jsoncpp's writer with indentation "" and comments off (comments are never
 // written back: text with them is no longer JSON, and with no line breaks a
@@ -23,8 +24,8 @@ Json::Value ToolKit::ToJsonObject(const std::string& text) {
     case vandrel::StrictJson::kRead:
       return result;
     case vandrel::StrictJson::kTooDeep:
-      Json::throwRuntimeError("Exceeded stackLimit in readValue().");  // jsoncpp's own refusal
-    case vandrel::StrictJson::kNotCertain:
+      Json::throwRuntimeError(vandrel::jsoncpp::kTooDeepMessage);  // jsoncpp's own refusal
+    case vandrel::StrictJson::kLeftToJsoncpp:
       break;
   }
   return vandrel::ReadLenientJson(text);

@@ -5,14 +5,13 @@
 #include <string>
 
 #include "host/tool_kit.h"
+#include "jsontext/json_scan.h"
 
 namespace {
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -27,7 +26,7 @@ int32_t ToolKit::String2Int(const std::string& text) {
   // Accumulate the magnitude, stopping once it is beyond either bound.
   constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
   int64_t magnitude = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
+  for (; i < text.size() && vandrel::json_scan::IsDigit(text[i]); ++i) {
     if (magnitude <= kLimit) magnitude = magnitude * 10 + (text[i] - '0');
   }
   const int64_t value = negative ? -magnitude : magnitude;

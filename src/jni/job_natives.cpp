@@ -36,7 +36,7 @@ bool ReadJavaDigits(const void* source, size_t first, size_t count, uint8_t* out
 
 }  // namespace
 
-jstring invokeJob(JNIEnv* env, jobject, jobject, jstring key, jstring request) {
+jstring invokeJob(JNIEnv* env, jclass, jobject, jstring key, jstring request) {
   constexpr char kNative[] = "invokeJob";
   return Guarded(
       env, kNative,
@@ -64,7 +64,7 @@ jstring invokeJob(JNIEnv* env, jobject, jobject, jstring key, jstring request) {
       [&] { return EmptyJavaString(env); });
 }
 
-jstring parseJob(JNIEnv* env, jobject, jobject, jstring key, jstring sealed) {
+jstring parseJob(JNIEnv* env, jclass, jobject, jstring key, jstring sealed) {
   constexpr char kNative[] = "parseJob";
   return Guarded(
       env, kNative,

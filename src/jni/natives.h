@@ -1,6 +1,8 @@
 // Handlers of the six natives of cn/qbex/vandrel/core/impl/SdkDrive. Each
 // runs on the calling Java thread, never lets a C++ exception reach the JVM
-// and returns a string (or nothing) in every case.
+// and returns a string (or nothing) in every case. The natives are static,
+// so Java passes the class (SdkDrive) where an instance method would get
+// its object.
 #ifndef VANDREL_JNI_NATIVES_H
 #define VANDREL_JNI_NATIVES_H
 
@@ -8,12 +10,12 @@
 
 namespace vandrel::natives {
 
-void initSdkDrive(JNIEnv* env, jobject receiver, jobject context);
-void setParam(JNIEnv* env, jobject receiver, jstring key, jstring value);
-jstring getParam(JNIEnv* env, jobject receiver, jstring key);
-jstring invokeJob(JNIEnv* env, jobject receiver, jobject context, jstring key, jstring request);
-jstring parseJob(JNIEnv* env, jobject receiver, jobject context, jstring key, jstring sealed);
-jstring getComm(JNIEnv* env, jobject receiver, jobject context);
+void initSdkDrive(JNIEnv* env, jclass driver, jobject context);
+void setParam(JNIEnv* env, jclass driver, jstring key, jstring value);
+jstring getParam(JNIEnv* env, jclass driver, jstring key);
+jstring invokeJob(JNIEnv* env, jclass driver, jobject context, jstring key, jstring request);
+jstring parseJob(JNIEnv* env, jclass driver, jobject context, jstring key, jstring sealed);
+jstring getComm(JNIEnv* env, jclass driver, jobject context);
 
 }  // namespace vandrel::natives
 

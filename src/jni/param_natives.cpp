@@ -11,7 +11,7 @@
 
 namespace vandrel::natives {
 
-void setParam(JNIEnv* env, jobject, jstring key, jstring value) {
+void setParam(JNIEnv* env, jclass, jstring key, jstring value) {
   constexpr char kNative[] = "setParam";
   Guarded(
       env, kNative,
@@ -29,7 +29,7 @@ void setParam(JNIEnv* env, jobject, jstring key, jstring value) {
       [] {});
 }
 
-jstring getParam(JNIEnv* env, jobject, jstring key) {
+jstring getParam(JNIEnv* env, jclass, jstring key) {
   constexpr char kNative[] = "getParam";
   return Guarded(
       env, kNative,
@@ -43,7 +43,7 @@ jstring getParam(JNIEnv* env, jobject, jstring key) {
       [&] { return EmptyJavaString(env); });
 }
 
-jstring getComm(JNIEnv* env, jobject, jobject) {
+jstring getComm(JNIEnv* env, jclass, jobject) {
   constexpr char kNative[] = "getComm";
   return Guarded(
       env, kNative,

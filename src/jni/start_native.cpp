@@ -7,7 +7,7 @@
 
 namespace vandrel::natives {
 
-void initSdkDrive(JNIEnv* env, jobject, jobject context) {
+void initSdkDrive(JNIEnv* env, jclass, jobject context) {
   Guarded(
       env, "initSdkDrive",
       [&] {

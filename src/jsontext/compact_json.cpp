@@ -4,6 +4,7 @@
 
 #include "jsontext/json_number.h"
 #include "jsontext/json_quote.h"
+#include "jsontext/thread_scratch.h"
 
 namespace vandrel {
 namespace {
@@ -66,30 +67,15 @@ void Begin(const Json::Value& value, std::vector<Frame>* stack, TextBuffer* out)
   }
 }
 
-// The thread's frames and text, each reached through one call: in a shared
-// library every use of a thread_local's address the compiler recomputes is
-// a call of __tls_get_addr.
-__attribute__((noinline)) std::vector<Frame>& ThreadFrames() {
-  thread_local std::vector<Frame> frames;
-  return frames;
-}
-
-__attribute__((noinline)) TextBuffer& ThreadText() {
-  thread_local TextBuffer text;
-  return text;
-}
+// The scratch text of CompactJson, apart from any other text buffer a
+// thread keeps (a caller of AppendCompactJson may be writing into one).
+struct CompactText;
 
 }  // namespace
 
 void AppendCompactJson(const Json::Value& value, TextBuffer* out) {
-  std::vector<Frame>& stack = ThreadFrames();
-  stack.clear();
-  struct Trim {
-    std::vector<Frame>& stack;
-    ~Trim() {
-      if (stack.capacity() > kKeptFrames) std::vector<Frame>().swap(stack);
-    }
-  } trim{stack};
+  std::vector<Frame>& stack = ThreadScratch<std::vector<Frame>>();
+  const ScratchUse<std::vector<Frame>> use(stack, kKeptFrames);
 
   Begin(value, &stack, out);
   while (!stack.empty()) {
@@ -119,14 +105,8 @@ void AppendCompactJson(const Json::Value& value, TextBuffer* out) {
 }
 
 std::string CompactJson(const Json::Value& value) {
-  TextBuffer& text = ThreadText();
-  text.clear();
-  struct Trim {
-    TextBuffer& text;
-    ~Trim() {
-      if (text.capacity() > kKeptText) text.Release();
-    }
-  } trim{text};
+  TextBuffer& text = ThreadScratch<TextBuffer, CompactText>();
+  const ScratchUse<TextBuffer> use(text, kKeptText);
   AppendCompactJson(value, &text);
   return text.size() == 0 ? std::string() : std::string(text.data(), text.size());
 }

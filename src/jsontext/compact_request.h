@@ -1,10 +1,11 @@
-// The request road: from the text of a request and the compact text of
-// "common" straight to the compact text of the request with "common"
-// attached, in one pass and without a Json::Value tree.
+// The compact request writer, invokeJob's fast path: from the text of a
+// request and the compact text of "common" straight to the compact text of
+// the request with "common" attached, in one pass and without a Json::Value
+// tree.
 //
-// The jsoncpp road (jsoncpp's reader as ToolKit sets it up, value["common"]
-// = ..., then jsoncpp's compact writer) defines the bytes. This road writes only what it is
-// certain of: an object of strict JSON (RFC 8259; raw control bytes and any
+// The jsoncpp path (jsoncpp's reader as ToolKit sets it up, value["common"]
+// = ..., then jsoncpp's compact writer) defines the bytes. The writer writes
+// only what it is certain of: an object of strict JSON (RFC 8259; raw control bytes and any
 // other bytes inside strings are taken as jsoncpp takes them), with nothing
 // but whitespace around it, or a text of only whitespace or only null (read
 // as null, so {"common":...}). Members come in jsoncpp's order (byte order
@@ -13,12 +14,15 @@
 // and replaces whatever "common" the request had; strings and numbers are
 // written as jsoncpp writes what it read (json_quote.h, json_number.h).
 //
-// Everything else is left to the jsoncpp road, which defines the leniency:
+// Everything else is left to the jsoncpp path, which defines the leniency:
 // comments, trailing commas, a byte order mark, text after the value, a
 // text that breaks off, a top level other than an object, numbers of a
 // non-strict form (leading zeros, "1.", "-", "+1") or that overflow, bad
 // escapes, a high surrogate escape without a second \u, a zero byte
 // outside a string, a request over 256 MiB.
+//
+// The grammar is the strict walk's (strict_json_walk.h), which the strict
+// reader shares; this writer is its handler that writes and lays out text.
 //
 // Nesting is followed with a stack of its own, bounded by jsoncpp's depth
 // limit of 1000, so a deep request costs no more machine stack than a flat
@@ -41,13 +45,13 @@
 namespace vandrel {
 
 enum class CompactRequest {
-  // `out` holds the text: byte for byte what the jsoncpp road writes.
+  // `out` holds the text: byte for byte what the jsoncpp path writes.
   kWritten,
   // Strict JSON nests past 1000 levels: jsoncpp's reader throws its
   // "Exceeded stackLimit in readValue()" Json::RuntimeError on this text.
   kTooDeep,
-  // For the jsoncpp road to decide; `out` is unspecified.
-  kNotCertain,
+  // For the jsoncpp path to decide; `out` is unspecified.
+  kLeftToJsoncpp,
 };
 
 // The capacity to give the result for a text of at most `size` bytes (at

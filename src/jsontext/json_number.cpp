@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "jsontext/json_scan.h"
+
 namespace vandrel {
 namespace {
 
@@ -23,7 +25,7 @@ char* WriteDigits(uint64_t value, char* out) {
   return out;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using json_scan::IsDigit;
 
 // jsoncpp reads with a stream in the global locale, whose C library rounds
 // in the current mode; the fast road below and the stream kept here assume

@@ -1,6 +1,6 @@
 // The quoting of a byte string by jsoncpp's compact writer with emitUTF8
 // off, which defines the bytes every sealed request carries: shared by the
-// value writer (compact_json.h) and the request road (compact_request.h).
+// value writer (compact_json.h) and the compact request writer (compact_request.h).
 //
 // Plain bytes (0x20..0x7F but '"' and '\\'; U+007F too) stand as they are;
 // '"' '\\' \b \f \n \r \t get their short escapes and the other bytes below

@@ -38,6 +38,59 @@ inline const char* SkipSpace(const char* p, const char* end) {
   return p;
 }
 
+// An ASCII digit: the only digits of JSON's numbers.
+inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// A number token of strict form (RFC 8259): an optional '-', an integer
+// part (0, or digits not starting with 0), then optionally a fraction and an
+// exponent, each with at least one digit.
+struct NumberToken {
+  const char* digits;      // the integer part, after any '-'
+  const char* digits_end;
+  const char* end;         // past the token
+  bool integer;            // no fraction and no exponent
+};
+
+// The fraction and exponent of a number token, either optional, p at the
+// first byte after its integer part: past them, or null for a form that is
+// not strict. Out of line: most numbers are integers.
+__attribute__((noinline)) inline const char* ScanFractionAndExponent(const char* p, const char* end) {
+  if (p < end && *p == '.') {
+    ++p;
+    if (p == end || !IsDigit(*p)) return nullptr;
+    while (p < end && IsDigit(*p)) ++p;
+  }
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    if (p == end || !IsDigit(*p)) return nullptr;
+    while (p < end && IsDigit(*p)) ++p;
+  }
+  return p;
+}
+
+// Scans the number token at p (at '-' or a digit) into *token; false when
+// it is not of strict form. It stops where strict form stops: what follows
+// ("01": the 1) is the caller's to refuse.
+inline bool ScanNumber(const char* p, const char* end, NumberToken* token) {
+  if (*p == '-') ++p;
+  token->digits = p;
+  if (p == end || !IsDigit(*p)) return false;
+  if (*p++ != '0') {
+    while (p < end && IsDigit(*p)) ++p;
+  }
+  token->digits_end = p;
+  token->integer = true;
+  // One look past the digits tells an integer, as most numbers are.
+  if (p < end && (*p == '.' || *p == 'e' || *p == 'E')) {
+    token->integer = false;
+    p = ScanFractionAndExponent(p, end);
+    if (p == nullptr) return false;
+  }
+  token->end = p;
+  return true;
+}
+
 inline bool IsPlain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
 
 // The first byte of [p, end) that is not plain, or end.

@@ -1,12 +1,13 @@
-// What the request road records while it reads (compact_request.cpp), and
-// how it puts that in jsoncpp's order at the end (request_layout.cpp).
+// What the compact request writer records while it reads
+// (compact_request.cpp), and how it puts that in jsoncpp's order at the end
+// (request_layout.cpp).
 //
 // The text is written in the order of the request, except that an object's
 // braces and the commas between its members are left out: members are put
 // in order only when the whole request has been read, so no text is moved
 // once per level of nesting. Every object is numbered in the order its '{'
 // came; the objects inside a piece of the text are then a range of those
-// numbers. Offsets are 32-bit (the road takes requests up to 256 MiB).
+// numbers. Offsets are 32-bit (the writer takes requests up to 256 MiB).
 #ifndef VANDREL_JSONTEXT_REQUEST_LAYOUT_H
 #define VANDREL_JSONTEXT_REQUEST_LAYOUT_H
 
@@ -31,8 +32,9 @@ struct Member {
 
 // A member of an object still open. Its Member comes first, whole: sorting
 // moves these in 16-byte pieces, and reading the Member back as one such
-// piece lets the load take what the last move stored (a load that spans
-// two stores waits for both to reach the cache, on every member).
+// piece lets store-to-load forwarding hand the load what the last move
+// stored (a load that spans two stores cannot be forwarded and waits for
+// both to reach the cache, on every member).
 struct OpenMember {
   Member place;
   uint64_t key_head;  // the first eight bytes of the key as a big-endian number, zeros past the end
@@ -109,6 +111,11 @@ struct Layout {
   void Clear();
   void Trim();
 };
+
+// A Layout as a thread's scratch (thread_scratch.h): every part of it keeps
+// up to kKeptBytes, the only `kept` a Layout is used with.
+inline void ClearScratch(Layout& layout) { layout.Clear(); }
+inline void TrimScratch(Layout& layout, size_t /*kept: Layout::kKeptBytes*/) { layout.Trim(); }
 
 // The first eight bytes of a key as a big-endian number, zeros past its
 // end. `readable` bytes can be read at `key` (at least `size`): with eight

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "common/comm_map.h"
-#include "host/json_tree.h"
+#include "jsontext/json_tree.h"
 #include "jsoncpp_road.h"
 #include "jsoncpp_writer.h"
 #include "nested_json.h"

@@ -16,8 +16,9 @@
 
 #include "common/comm_map.h"
 #include "common/common_text.h"
-#include "host/json_tree.h"
-#include "host/lenient_json_reader.h"
+#include "jsontext/json_tree.h"
+#include "jsontext/jsoncpp_limits.h"
+#include "jsontext/lenient_json_reader.h"
 #include "jsoncpp_writer.h"
 #include "nested_json.h"
 #include "row_name.h"
@@ -205,7 +206,7 @@ TEST_F(CommonMapTest, DeepRequestsAndADeepMapAreWrittenOnSmallStacks) {
         refused = Library(past_limit);
       });
       EXPECT_EQ(got, expected) << size / kKiB << " KiB";
-      EXPECT_EQ(refused, (Outcome{Outcome::kThrown, "Exceeded stackLimit in readValue()."}));
+      EXPECT_EQ(refused, (Outcome{Outcome::kThrown, vandrel::jsoncpp::kTooDeepMessage}));
     }
   }
   Json::Value map = Profile();

@@ -37,6 +37,7 @@ set(wanted_headers
   vandrel/common/comm_map.h vandrel/common/request_kit.h
   vandrel/crypto/aes.h vandrel/crypto/aes_utils.h
   vandrel/host/params_kit.h vandrel/host/tool_kit.h
+  vandrel/jsontext/json_too_deep_error.h
   vandrel/log/logger.h
   vandrel/vandrel.h vandrel/vandrel_export.h vandrel/vandrel_jni_fwd.h vandrel/vandrel_version.h)
 if(NOT installed_headers STREQUAL wanted_headers)
@@ -73,8 +74,8 @@ run("configuring the consumer"
   "-DCMAKE_EXE_LINKER_FLAGS=${flags}"
   "-DCMAKE_PREFIX_PATH=${prefix}"
   -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
-if(NOT run_output MATCHES "vandrel headers compiled alone: 14")
-  message(FATAL_ERROR "the consumer did not see the 14 headers:\n${run_output}")
+if(NOT run_output MATCHES "vandrel headers compiled alone: 15")
+  message(FATAL_ERROR "the consumer did not see the 15 headers:\n${run_output}")
 endif()
 run("building the consumer" "${CMAKE_COMMAND}" --build "${consumer_build}")
 expect_output("C consumer (CMake package)" "c consumer: ok" "${consumer_build}/c_consumer")

@@ -38,7 +38,7 @@ struct Tally {
   size_t documents = 0;
   size_t written = 0;
   size_t too_deep = 0;
-  size_t not_certain = 0;
+  size_t left_to_jsoncpp = 0;
 };
 
 CompactRequest Expected(JsoncppRoad::Outcome outcome) {
@@ -48,7 +48,7 @@ CompactRequest Expected(JsoncppRoad::Outcome outcome) {
     case JsoncppRoad::kStackLimit:
       return CompactRequest::kTooDeep;
     default:
-      return CompactRequest::kNotCertain;
+      return CompactRequest::kLeftToJsoncpp;
   }
 }
 
@@ -108,16 +108,16 @@ TEST(CompactCorpusTest, RoadAndValueWriterWriteWhatJsoncppWrites) {
       ++tally->documents;
       tally->written += result == CompactRequest::kWritten;
       tally->too_deep += result == CompactRequest::kTooDeep;
-      tally->not_certain += result == CompactRequest::kNotCertain;
+      tally->left_to_jsoncpp += result == CompactRequest::kLeftToJsoncpp;
     }
   }
 
-  std::printf("%-8s %9s %9s %9s %12s\n", "kind", "documents", "written", "too deep", "not certain");
+  std::printf("%-8s %9s %9s %9s %16s\n", "kind", "documents", "written", "too deep", "left to jsoncpp");
   const auto row = [](const char* name, const Tally& tally) {
     std::printf("%-8s %9zu %9zu %9zu %8zu (%4.1f%%)\n", name, tally.documents, tally.written,
-                tally.too_deep, tally.not_certain,
+                tally.too_deep, tally.left_to_jsoncpp,
                 tally.documents == 0 ? 0.0
-                                     : 100.0 * static_cast<double>(tally.not_certain) /
+                                     : 100.0 * static_cast<double>(tally.left_to_jsoncpp) /
                                            static_cast<double>(tally.documents));
   };
   for (int kind = 0; kind < vandrel::test_support::kDocumentKinds; ++kind) {

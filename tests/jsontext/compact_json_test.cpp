@@ -14,7 +14,7 @@
 #include "jsoncpp_road.h"
 #include "jsoncpp_writer.h"
 #include "row_name.h"
-#include "stack_use.h"
+#include "stack_probe.h"
 
 namespace {
 
@@ -138,8 +138,8 @@ TEST(CompactJsonTest, DeepValueTakesNoMoreMachineStackThanAFlatOne) {
   const Json::Value flat = nested(5);
   std::string deep_text;
   std::string flat_text;
-  const size_t deep_stack = vandrel::test_support::StackBytesUsed([&] { deep_text = vandrel::CompactJson(deep); });
-  const size_t flat_stack = vandrel::test_support::StackBytesUsed([&] { flat_text = vandrel::CompactJson(flat); });
+  const size_t deep_stack = vandrel::test_support::StackUsedBy([&] { deep_text = vandrel::CompactJson(deep); });
+  const size_t flat_stack = vandrel::test_support::StackUsedBy([&] { flat_text = vandrel::CompactJson(flat); });
   EXPECT_EQ(deep_text, expected(kDeep));
   EXPECT_EQ(flat_text, expected(5));
   EXPECT_LE(deep_stack, flat_stack + 4096) << "flat " << flat_stack << ", deep " << deep_stack;

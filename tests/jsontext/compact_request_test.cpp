@@ -1,6 +1,9 @@
-// The request road, each case held to the jsoncpp road (jsoncpp_road.h):
-// the same bytes when it writes, jsoncpp's stackLimit error when it says too
-// deep, and the jsoncpp road left to decide everything it is not certain of.
+// The request road, each case held to the jsoncpp road (jsoncpp_road.h,
+// fast_path_checks.h): the same bytes when it writes, jsoncpp's stackLimit
+// error when it says too deep, and the jsoncpp road left to decide
+// everything it is not certain of. The grammar it shares with the strict
+// reader is one table of strict_grammar_test.cpp, run over both; here, the
+// order it writes members in, "common", and the rows of depth.
 #include "jsontext/compact_request.h"
 
 #include <json/json.h>
@@ -14,11 +17,12 @@
 #include <vector>
 
 #include "jsontext/compact_json.h"
+#include "fast_path_checks.h"
 #include "guarded_bytes.h"
 #include "json_corpus.h"
 #include "jsoncpp_road.h"
 #include "row_name.h"
-#include "stack_use.h"
+#include "stack_probe.h"
 
 namespace {
 
@@ -65,28 +69,13 @@ struct RoadCase {
   CompactRequest result;
 };
 
-const char* ResultName(CompactRequest result) {
-  switch (result) {
-    case CompactRequest::kWritten: return "written";
-    case CompactRequest::kTooDeep: return "too deep";
-    case CompactRequest::kNotCertain: return "not certain";
-  }
-  return "?";
-}
+using vandrel::test_support::ResultName;
 
 // Checks one text against the jsoncpp road with one value of "common";
 // `expected` is what the road must say.
 void ExpectRoad(const std::string& text, const Json::Value& common, CompactRequest expected) {
-  const JsoncppRoad oracle = vandrel::test_support::RunJsoncppRoad(text, common);
-  std::string out;
-  const CompactRequest result = vandrel::WriteCompactRequest(text, vandrel::CompactJson(common), &out);
-  ASSERT_EQ(ResultName(result), std::string(ResultName(expected))) << Printable(text);
-  if (result == CompactRequest::kWritten) {
-    ASSERT_EQ(oracle.outcome, JsoncppRoad::kWritten) << Printable(text);
-    EXPECT_EQ(Printable(out, 4000), Printable(oracle.text, 4000)) << Printable(text);
-  } else if (result == CompactRequest::kTooDeep) {
-    EXPECT_EQ(oracle.outcome, JsoncppRoad::kStackLimit) << Printable(text);
-  }
+  const CompactRequest result = vandrel::test_support::RequestWriteAsJsoncpp(text, common);
+  EXPECT_STREQ(ResultName(result), ResultName(expected)) << Printable(text);
 }
 
 class RoadTest : public vandrel::test_support::RowTest<RoadCase> {};
@@ -99,16 +88,11 @@ TEST_P(RoadTest, AgreesWithTheJsoncppRoad) {
 
 constexpr CompactRequest kWritten = CompactRequest::kWritten;
 constexpr CompactRequest kTooDeep = CompactRequest::kTooDeep;
-constexpr CompactRequest kNotCertain = CompactRequest::kNotCertain;
+constexpr CompactRequest kLeftToJsoncpp = CompactRequest::kLeftToJsoncpp;
 
 INSTANTIATE_TEST_SUITE_P(
     Written, RoadTest,
     testing::Values(
-        RoadCase{"EmptyText", "", kWritten},
-        RoadCase{"OnlyWhitespace", " \t\r\n", kWritten},
-        RoadCase{"NullTop", " null\n", kWritten},
-        RoadCase{"EmptyObject", "{}", kWritten},
-        RoadCase{"WhitespaceEverywhere", " {\n\t\"b\" :\r [ 1 , {\"c\" : null} ] ,\"a\": \"x\" } \n", kWritten},
         RoadCase{"MembersSortedAtEveryLevel", R"({"b":{"y":[{"q":1,"p":2}],"x":1},"a":[{"d":1,"c":2}]})", kWritten},
         RoadCase{"ShorterKeyFirst", R"({"abc":1,"ab":2,"a":3,"":4})", kWritten},
         RoadCase{"KeysInUnsignedByteOrder", "{\"\xC3\xA9\":1,\"z\":2,\"\\u0000\":3,\"\x7f\":4}", kWritten},
@@ -116,31 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
         RoadCase{"DuplicatesInsideDuplicates", R"({"a":{"b":1,"b":{"c":2,"c":3}},"a":{"b":4,"b":{"c":5,"c":6}}})", kWritten},
         RoadCase{"KeysSharingTheirFirstEightBytes",
                  R"({"abcdefghij":1,"abcdefghi":2,"abcdefghijk":3,"abcdefgh":4,"abcdefghia":5,"abcdefghi\u006a":6})", kWritten},
-        RoadCase{"KeysEqualOnceDecoded", R"({"k":1,"\u006b":2,"\u00e9":3,"é":4})", kWritten},
         RoadCase{"KeyWithZeroByte", R"({"a\u0000b":1,"a":2})", kWritten},
         RoadCase{"CommonObjectReplaced", R"({"common":{"os":9},"z":1})", kWritten},
         RoadCase{"CommonOfOtherTypesReplaced", R"({"common":[1,{"a":2}],"common":"x","common":null})", kWritten},
         RoadCase{"CommonSpelledWithEscapes", R"({"comm\u006fn":1,"a":2})", kWritten},
         RoadCase{"CommonSortsAmongLikeKeys", R"({"commonx":1,"commo":2,"common2":3,"d":4,"cz":5})", kWritten},
         RoadCase{"NestedCommonKept", R"({"a":{"common":1},"b":[{"common":2}]})", kWritten},
-        RoadCase{"ShortEscapes", R"({"s":"\"\\\/\b\f\n\r\t"})", kWritten},
-        RoadCase{"UnicodeEscapesEitherCase", R"({"s":"\u00E9\u4e2D\u0041\u007f\u0000\u001F\u0022\u005c\u002f"})", kWritten},
-        RoadCase{"SurrogatePair", R"({"s":"\ud83d\ude00\uD83D\uDE00"})", kWritten},
-        RoadCase{"HighSurrogateWithAnySecondEscape", R"({"s":"\ud800\u0041\udbff\udbff"})", kWritten},
-        RoadCase{"LoneLowSurrogate", R"({"s":"\udc00x"})", kWritten},
-        RoadCase{"RawControlBytesAndDel", std::string("{\"s\":\"\x00\x01\n\t\x1f\x7f\"}", 14), kWritten},
-        RoadCase{"RawUtf8", "{\"s\":\"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\"}", kWritten},
-        RoadCase{"RawAboveU10FFFF", "{\"s\":\"\xF4\x90\x80\x80\xF7\xBF\xBF\xBF\"}", kWritten},
-        RoadCase{"RawIllFormedUtf8", "{\"s\":\"\xC0\x80\xED\xA0\x80\x80" "a\xF8\xFF\"}", kWritten},
-        RoadCase{"LeadBeforeAnEscape", "{\"s\":\"\xC3\\u0041\xE4\xB8\\n\xF0\\\"\"}", kWritten},
-        RoadCase{"LeadBeforeTheClosingQuote", "{\"s\":\"a\xC3\",\"t\":\"\xF0\x9F\"}", kWritten},
         RoadCase{"IllFormedKeys", "{\"\xC3\":1,\"\xC3\xA9\":2,\"\xC3\\u00a9\":3}", kWritten},
-        RoadCase{"Integers", R"({"a":0,"b":-0,"c":9223372036854775807,"d":-9223372036854775808,"e":18446744073709551615})", kWritten},
-        RoadCase{"IntegersPastUInt64AsReals", R"({"a":18446744073709551616,"b":-9223372036854775809,"c":123456789012345678901234567890})", kWritten},
-        RoadCase{"Reals", R"({"a":0.5,"b":-1.25e-3,"c":1E+2,"d":1e5,"e":-0.0,"f":0.1,"g":1e300,"h":4.9e-324})", kWritten},
-        RoadCase{"UnderflowReadsAsZero", R"({"a":1e-400,"b":-2.4e-324})", kWritten},
-        RoadCase{"Literals", R"({"t":true,"f":false,"n":null})", kWritten},
-        RoadCase{"ArraysOfEverything", R"({"a":[[],{},[[]],[{}],"s",1,2.5,true,null,[1,[2,[3]]]]})", kWritten},
         // Objects of up to 16 members are sorted by insertion, larger ones by std::sort.
         RoadCase{"DuplicatesOutOfOrder", R"({"b":1,"a":2,"b":3,"c":{"z":1,"y":2,"z":3},"a":4})", kWritten},
         RoadCase{"SixteenMembersReversed", Members(16, 1), kWritten},
@@ -186,43 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     NotCertain, RoadTest,
     testing::Values(
-        RoadCase{"BlockComment", R"({"a":1 /* c */})", kNotCertain},
-        RoadCase{"LineComment", "// c\n{\"a\":1}", kNotCertain},
-        RoadCase{"TrailingCommaInObject", R"({"a":1,})", kNotCertain},
-        RoadCase{"TrailingCommaInArray", R"({"a":[1,]})", kNotCertain},
-        RoadCase{"ByteOrderMark", "\xEF\xBB\xBF{\"a\":1}", kNotCertain},
-        RoadCase{"TextAfterTheValue", R"({"a":1} x)", kNotCertain},
-        RoadCase{"NullThenText", "null x", kNotCertain},
-        RoadCase{"CutShort", R"({"a":[1,2)", kNotCertain},
-        RoadCase{"StringNeverClosed", R"({"a":"abc)", kNotCertain},
-        RoadCase{"TopArray", "[1,2]", kNotCertain},
-        RoadCase{"TopString", R"("s")", kNotCertain},
-        RoadCase{"TopNumber", "12", kNotCertain},
-        RoadCase{"TopTrue", "true", kNotCertain},
-        RoadCase{"LeadingZero", R"({"a":01})", kNotCertain},
-        RoadCase{"PointWithoutDigits", R"({"a":1.})", kNotCertain},
-        RoadCase{"MinusAlone", R"({"a":-})", kNotCertain},
-        RoadCase{"PlusSign", R"({"a":+1})", kNotCertain},
-        RoadCase{"PointFirst", R"({"a":.5})", kNotCertain},
-        RoadCase{"ExponentWithoutDigits", R"({"a":1e})", kNotCertain},
-        RoadCase{"RealOverflows", R"({"a":1e400,"b":2})", kNotCertain},
-        RoadCase{"NegativeRealOverflows", R"({"a":-1e309})", kNotCertain},
-        RoadCase{"LoneHighSurrogate", R"({"a":"\ud800"})", kNotCertain},
-        RoadCase{"HighSurrogateThenText", R"({"a":"\ud800abcdef"})", kNotCertain},
-        RoadCase{"BadEscape", R"({"a":"\x"})", kNotCertain},
-        RoadCase{"BadHexDigit", R"({"a":"\u12G4"})", kNotCertain},
-        RoadCase{"ZeroByteOutsideAString", std::string("{\"a\":1\0}", 8), kNotCertain},
-        RoadCase{"SingleQuotes", "{'a':1}", kNotCertain},
-        RoadCase{"NaN", R"({"a":NaN})", kNotCertain},
-        RoadCase{"MissingColon", R"({"a" 1})", kNotCertain},
-        RoadCase{"MissingComma", R"({"a":1 "b":2})", kNotCertain},
-        RoadCase{"KeyWithoutValue", R"({"a"})", kNotCertain},
-        RoadCase{"TwoCommas", R"({"a":1,,"b":2})", kNotCertain},
-        RoadCase{"UnquotedKey", R"({a:1})", kNotCertain},
-        RoadCase{"LiteralCutShort", R"({"a":tru})", kNotCertain},
-        RoadCase{"LiteralRunsOn", R"({"a":truex})", kNotCertain},
         // jsoncpp fails on the key before it reaches its depth limit.
-        RoadCase{"BadKeyAtLevel1000", Repeat("{\"a\":", 999) + "{\"\\q\":1", kNotCertain}),
+        RoadCase{"BadKeyAtLevel1000", Repeat("{\"a\":", 999) + "{\"\\q\":1", kLeftToJsoncpp}),
     vandrel::test_support::RowName());
 
 // Every prefix of a document, each ending at an inaccessible page: the road
@@ -295,7 +226,7 @@ TEST(RoadThreadsTest, ThreadsAtOnceWriteWhatJsoncppWrites) {
         for (size_t i = static_cast<size_t>(t); i < cases.size(); i += 2) {
           const Case& row = cases[i];
           const CompactRequest result = vandrel::WriteCompactRequest(row.text, common_texts[row.common], &out);
-          const bool right = result == CompactRequest::kNotCertain ||
+          const bool right = result == CompactRequest::kLeftToJsoncpp ||
                              (result == CompactRequest::kWritten && row.outcome == JsoncppRoad::kWritten &&
                               out == row.expected) ||
                              (result == CompactRequest::kTooDeep && row.outcome == JsoncppRoad::kStackLimit);
@@ -330,12 +261,12 @@ TEST(RoadStackTest, DeepRequestTakesNoMoreMachineStackThanAFlatOne) {
   const std::string common = vandrel::CompactJson(vandrel::test_support::Corpus::Commons()[2]);
   const std::string deep = Nested(1000, "");
   const std::string flat = Nested(3, "");
-  CompactRequest deep_result = CompactRequest::kNotCertain;
-  CompactRequest flat_result = CompactRequest::kNotCertain;
+  CompactRequest deep_result = CompactRequest::kLeftToJsoncpp;
+  CompactRequest flat_result = CompactRequest::kLeftToJsoncpp;
   std::string out;
-  const size_t deep_stack = vandrel::test_support::StackBytesUsed(
+  const size_t deep_stack = vandrel::test_support::StackUsedBy(
       [&] { deep_result = vandrel::WriteCompactRequest(deep, common, &out); });
-  const size_t flat_stack = vandrel::test_support::StackBytesUsed(
+  const size_t flat_stack = vandrel::test_support::StackUsedBy(
       [&] { flat_result = vandrel::WriteCompactRequest(flat, common, &out); });
   EXPECT_EQ(deep_result, CompactRequest::kWritten);
   EXPECT_EQ(flat_result, CompactRequest::kWritten);

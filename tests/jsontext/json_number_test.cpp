@@ -12,7 +12,7 @@
 #include <locale>
 #include <string>
 
-#include "host/lenient_json_reader.h"
+#include "jsontext/lenient_json_reader.h"
 #include "host/tool_kit.h"
 #include "jsoncpp_writer.h"
 #include "test_rng.h"

@@ -21,9 +21,12 @@ inline std::string JsoncppCompactText(const Json::Value& value) {
     made["commentStyle"] = "None";
     return made;
   }();
-  // One writer per thread: making one costs more than writing a small value.
+  // One writer and one stream per thread: making them costs more than
+  // writing a small value (bench/ times jsoncpp's road with this writer).
   thread_local const std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
-  std::ostringstream out;
+  thread_local std::ostringstream out;
+  out.str(std::string());
+  out.clear();
   writer->write(value, &out);
   return out.str();
 }

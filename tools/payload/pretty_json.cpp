@@ -4,12 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "jsontext/json_scan.h"
 #include "utf8.h"
 
 namespace payload {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using vandrel::json_scan::IsDigit;
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -137,30 +138,11 @@ class Indenter {
     return true;
   }
 
-  bool Digits() {
-    const char* start = p_;
-    while (p_ != end_ && IsDigit(*p_)) ++p_;
-    return p_ != start;
-  }
-
   bool Number() {
-    const char* start = p_;
-    if (*p_ == '-') ++p_;
-    if (p_ != end_ && *p_ == '0') {
-      ++p_;
-    } else if (!Digits()) {
-      return false;
-    }
-    if (p_ != end_ && *p_ == '.') {
-      ++p_;
-      if (!Digits()) return false;
-    }
-    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-      ++p_;
-      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-      if (!Digits()) return false;
-    }
-    out_.append(start, p_);
+    vandrel::json_scan::NumberToken token;
+    if (!vandrel::json_scan::ScanNumber(p_, end_, &token)) return false;
+    out_.append(p_, token.end);
+    p_ = token.end;
     return true;
   }
 

@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <string>
 
+#include "jsontext/jsoncpp_limits.h"
+
 namespace payload {
 
 // Deeper than this, an indented text grows with the square of its depth
 // (each line is indented by its depth), so it is left compact. The same as
 // the library's JSON reader takes.
-constexpr size_t kMaxPrettyDepth = 1000;
+constexpr size_t kMaxPrettyDepth = vandrel::jsoncpp::kMaxDepth;
 
 enum class PrettyResult { kDone, kNotJson, kTooDeep };
 
