@@ -14,7 +14,11 @@
 // Why the accessor is a function of its own, not inlined: in a shared
 // library every use of a thread_local's address that the compiler
 // recomputes (as it does in a loop, rather than keep it in a register) is a
-// call of __tls_get_addr; one call gives the address once.
+// call of __tls_get_addr (of __emutls_get_address with emulated
+// thread-locals, as below Android API level 29); one call gives the address
+// once. The address leaves as a value the compiler cannot see through, or
+// clang would carry the thread_local into the caller and look it up there
+// at every use.
 #ifndef VANDREL_JSONTEXT_THREAD_SCRATCH_H
 #define VANDREL_JSONTEXT_THREAD_SCRATCH_H
 
@@ -30,7 +34,9 @@ namespace vandrel {
 template <typename Scratch, typename Tag = Scratch>
 __attribute__((noinline)) Scratch& ThreadScratch() {
   thread_local Scratch scratch;
-  return scratch;
+  Scratch* address = &scratch;
+  asm("" : "+r"(address));
+  return *address;
 }
 
 // Emptied for a call, and given back past `kept` (bytes of a buffer,
