@@ -15,12 +15,13 @@ demo_packages=(
 test_packages=(
   "${demo_packages[@]}"
   googletest libgtest-dev junit5 libssl-dev openssl xxd
-  valgrind clang libclang-rt-14-dev
+  valgrind clang libclang-rt-14-dev lld llvm
   libbenchmark-dev libandroid-json-java
   python3 python3-cryptography tmux
 )
 bench_packages=("${demo_packages[@]}" libbenchmark-dev libssl-dev libandroid-json-java)
-cross_packages=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user libjsoncpp-dev:arm64 libgtest-dev:arm64 libssl-dev:arm64)
+cross_packages=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu qemu-user
+  libjsoncpp-dev:arm64 libgtest-dev:arm64 libssl-dev:arm64)
 
 case "$mode" in
   demo) wanted=("${demo_packages[@]}") ;;
