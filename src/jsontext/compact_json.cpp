@@ -68,15 +68,21 @@ void Begin(const Json::Value& value, std::vector<Frame>* stack, TextBuffer* out)
 
 // The thread's frames and text, each reached through one call: in a shared
 // library every use of a thread_local's address the compiler recomputes is
-// a call of __tls_get_addr.
+// a call of __tls_get_addr (of __emutls_get_address below Android API level
+// 29). Each address leaves as a value the compiler cannot see through, or
+// clang would carry the thread_local into the caller and look it up there.
 __attribute__((noinline)) std::vector<Frame>& ThreadFrames() {
   thread_local std::vector<Frame> frames;
-  return frames;
+  std::vector<Frame>* address = &frames;
+  asm("" : "+r"(address));
+  return *address;
 }
 
 __attribute__((noinline)) TextBuffer& ThreadText() {
   thread_local TextBuffer text;
-  return text;
+  TextBuffer* address = &text;
+  asm("" : "+r"(address));
+  return *address;
 }
 
 }  // namespace

@@ -419,10 +419,15 @@ CompactRequest Road::Run(std::string* out) {
 
 // The thread's scratch, reached through one call: in a shared library every
 // use of a thread_local's address the compiler recomputes (as it does in a
-// loop, rather than keep it in a register) is a call of __tls_get_addr.
+// loop, rather than keep it in a register) is a call of __tls_get_addr, or
+// of __emutls_get_address below Android API level 29. The address leaves as
+// a value the compiler cannot see through, or clang would carry the
+// thread_local itself into the caller and look it up at each use there.
 __attribute__((noinline)) Layout& ThreadLayout() {
   thread_local Layout layout;
-  return layout;
+  Layout* address = &layout;
+  asm("" : "+r"(address));
+  return *address;
 }
 
 }  // namespace
