@@ -10,8 +10,8 @@
 # jsoncpp's own CMakeLists, which sets the output folders of the whole build,
 # adds its tests and install rules. Static, position-independent and hidden
 # (its symbols never leave libvandrel.so); with VANDREL_SHARED_STL a shared
-# libjsoncpp.so of its own (SONAME libjsoncpp.so), exporting jsoncpp's API,
-# for the c++_shared configuration.
+# libjsoncpp.so of its own (SONAME libjsoncpp.so), exporting all of
+# jsoncpp, for the c++_shared configuration.
 #
 # Defines the target vandrel_jsoncpp_bundled.
 include(FetchContent)
@@ -65,7 +65,11 @@ set_target_properties(vandrel_jsoncpp_bundled PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}"
   ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/jsoncpp")
 if(VANDREL_SHARED_STL)
-  # JSON_DLL_BUILD marks jsoncpp's classes JSON_API (default visibility).
+  # As jsoncpp's own shared build: every name exported (its headers call
+  # functions that are not marked JSON_API, such as throwRuntimeError).
+  set_target_properties(vandrel_jsoncpp_bundled PROPERTIES
+    CXX_VISIBILITY_PRESET default
+    VISIBILITY_INLINES_HIDDEN OFF)
   target_compile_definitions(vandrel_jsoncpp_bundled PRIVATE JSON_DLL_BUILD)
   if(NOT VANDREL_SANITIZE)
     target_link_options(vandrel_jsoncpp_bundled PRIVATE "-Wl,--no-undefined")
