@@ -31,6 +31,10 @@ FetchContent_Declare(jsoncpp
   URL_HASH "SHA256=${_vandrel_jsoncpp_sha256}"
   SOURCE_SUBDIR "src/lib_json/sources-only"
   ${_vandrel_jsoncpp_extra})
+if(NOT FETCHCONTENT_SOURCE_DIR_JSONCPP)
+  message(STATUS "vandrel: bundled jsoncpp from ${VANDREL_JSONCPP_URL} (offline: "
+                 "-DVANDREL_JSONCPP_URL=file://<the archive> or -DFETCHCONTENT_SOURCE_DIR_JSONCPP=<a 1.9.5 tree>)")
+endif()
 FetchContent_MakeAvailable(jsoncpp)
 
 # An override tree is not checked by the hash: it has to be the release the
