@@ -52,9 +52,18 @@ if(VANDREL_ANDROID_NDK)
   else()
     set(_vandrel_wanted_stl c++_static)
   endif()
-  if(NOT ANDROID_STL STREQUAL _vandrel_wanted_stl)
+  # ANDROID_STL as given, or as the toolchain passed it on to CMake;
+  # c++_static when neither names it (the NDK's default).
+  if(ANDROID_STL)
+    set(_vandrel_stl "${ANDROID_STL}")
+  elseif(CMAKE_ANDROID_STL_TYPE)
+    set(_vandrel_stl "${CMAKE_ANDROID_STL_TYPE}")
+  else()
+    set(_vandrel_stl c++_static)
+  endif()
+  if(NOT _vandrel_stl STREQUAL _vandrel_wanted_stl)
     message(FATAL_ERROR "VANDREL_SHARED_STL=${VANDREL_SHARED_STL} needs -DANDROID_STL=${_vandrel_wanted_stl} "
-                        "(ANDROID_STL is '${ANDROID_STL}')")
+                        "(the build has '${_vandrel_stl}')")
   endif()
 endif()
 
