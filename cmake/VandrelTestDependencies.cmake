@@ -42,8 +42,12 @@ if(NOT GTest_FOUND AND CMAKE_CROSSCOMPILING AND EXISTS "${VANDREL_GTEST_SOURCE_D
     set_property(TARGET ${_vandrel_gtest} APPEND PROPERTY
       INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${_vandrel_gtest_includes}")
   endforeach()
-  add_library(GTest::gtest ALIAS gtest)
-  add_library(GTest::gtest_main ALIAS gtest_main)
+  # GoogleTest 1.11 and later name their targets GTest:: themselves.
+  foreach(_vandrel_gtest gtest gtest_main)
+    if(NOT TARGET GTest::${_vandrel_gtest})
+      add_library(GTest::${_vandrel_gtest} ALIAS ${_vandrel_gtest})
+    endif()
+  endforeach()
   set(GTest_FOUND ON)
 endif()
 vandrel_test_part(VANDREL_HAVE_GTEST "${GTest_FOUND}" "C++ suites (GoogleTest)"

@@ -107,17 +107,21 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/${_standin_multiarch}/pkgconfig:/usr/share/pkgconfig")
 
 # How the tree's test programs run. The ARM ABIs: under qemu-user, whose
-# loader prefix is the cross sysroot (its ld.so loads the libc of the same
-# sysroot, never a multiarch one: see aarch64-linux-gnu.cmake). x86: on the
-# CPU itself, through the sysroot's own loader, so that the host needs no
-# 32-bit libc. x86_64: as any host program.
+# loader prefix is the cross sysroot; its ld.so must load the libc of the
+# same sysroot, so the guest's search path lists the sysroot's lib folder
+# before the multiarch one (GoogleTest, libcrypto when installed), never a
+# multiarch libc of another release (see aarch64-linux-gnu.cmake). x86: on
+# the CPU itself, through the sysroot's own loader, so that the host needs
+# no 32-bit libc. x86_64: as any host program.
+set(_standin_libs "/usr/${_standin_target}/lib:/usr/lib/${_standin_multiarch}")
 if(VANDREL_STANDIN_ABI STREQUAL "arm64-v8a")
   set(VANDREL_QEMU_AARCH64 qemu-aarch64 CACHE STRING "qemu-user binary that runs the arm64 tests")
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${VANDREL_QEMU_AARCH64};-L;/usr/${_standin_target}")
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+    "${VANDREL_QEMU_AARCH64};-L;/usr/${_standin_target};-E;LD_LIBRARY_PATH=${_standin_libs}")
 elseif(VANDREL_STANDIN_ABI STREQUAL "armeabi-v7a")
   set(VANDREL_QEMU_ARM qemu-arm CACHE STRING "qemu-user binary that runs the armeabi-v7a tests")
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${VANDREL_QEMU_ARM};-L;/usr/${_standin_target}")
-elseif(VANDREL_STANDIN_ABI STREQUAL "x86")
   set(CMAKE_CROSSCOMPILING_EMULATOR
-    "/usr/${_standin_target}/lib/ld-linux.so.2;--library-path;/usr/${_standin_target}/lib")
+    "${VANDREL_QEMU_ARM};-L;/usr/${_standin_target};-E;LD_LIBRARY_PATH=${_standin_libs}")
+elseif(VANDREL_STANDIN_ABI STREQUAL "x86")
+  set(CMAKE_CROSSCOMPILING_EMULATOR "/usr/${_standin_target}/lib/ld-linux.so.2;--library-path;${_standin_libs}")
 endif()
