@@ -61,6 +61,9 @@ NEEDED_MAP = [
 ALLOWED_NEEDED = {"libc.so", "libm.so", "libdl.so", "liblog.so"}
 SHARED_RUNTIME_NEEDED = [(r"libc\+\+_shared\.so|libstdc\+\+\.so(\.6)?", "the shared C++ library"),
                          (r"libjsoncpp\.so(\.[0-9.]+)?", "libjsoncpp")]
+# With the shared libstdc++, GCC's unwinder is a library of its own; libc++_shared.so
+# holds its unwinder inside.
+SHARED_RUNTIME_ALSO = [r"libgcc_s\.so\.1"]
 
 # Names the stand-in's objects import from glibc that bionic spells
 # otherwise or provides another way: name -> (bionic name or None, why).
@@ -69,6 +72,7 @@ GLIBC_NAMES = {
     "__errno_location": ("__errno", "glibc's errno accessor; bionic's is __errno"),
     "bcmp": ("memcmp", "clang turns memcmp()==0 into bcmp on glibc targets only"),
     "__tls_get_addr": (None, "the loader's ELF TLS accessor; below API 29 clang emulates TLS through the NDK's own builtins"),
+    "___tls_get_addr": (None, "the same accessor in i386's register-argument form"),
     "__assert_fail": ("__assert2", "glibc's assert(); bionic's is __assert2"),
     "__isoc99_sscanf": ("sscanf", "glibc's C99 name of sscanf"),
     "__isoc99_vsscanf": ("vsscanf", "glibc's C99 name of vsscanf"),
@@ -281,7 +285,8 @@ def main():
         for entry in needed:
             bionic = next((b for pattern, b in NEEDED_MAP if re.fullmatch(pattern, entry)), None)
             shared_runtime = args.cxx_runtime == "shared" and any(
-                re.fullmatch(pattern, entry) for pattern, _ in SHARED_RUNTIME_NEEDED)
+                re.fullmatch(pattern, entry)
+                for pattern in [p for p, _ in SHARED_RUNTIME_NEEDED] + SHARED_RUNTIME_ALSO)
             if not shared_runtime and bionic not in allowed:
                 extra.append(entry)
         row("needed", not extra, f"NEEDED {needed}" + (f"; not allowed: {extra}" if extra else ""))
