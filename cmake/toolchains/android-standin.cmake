@@ -123,5 +123,13 @@ elseif(VANDREL_STANDIN_ABI STREQUAL "armeabi-v7a")
   set(CMAKE_CROSSCOMPILING_EMULATOR
     "${VANDREL_QEMU_ARM};-L;/usr/${_standin_target};-E;LD_LIBRARY_PATH=${_standin_libs}")
 elseif(VANDREL_STANDIN_ABI STREQUAL "x86")
-  set(CMAKE_CROSSCOMPILING_EMULATOR "/usr/${_standin_target}/lib/ld-linux.so.2;--library-path;${_standin_libs}")
+  # A kernel without 32-bit support: qemu-i386, as for the ARM ABIs.
+  execute_process(COMMAND "/usr/${_standin_target}/lib/ld-linux.so.2" --version
+    RESULT_VARIABLE _standin_native OUTPUT_QUIET ERROR_QUIET)
+  if(_standin_native EQUAL 0)
+    set(CMAKE_CROSSCOMPILING_EMULATOR "/usr/${_standin_target}/lib/ld-linux.so.2;--library-path;${_standin_libs}")
+  else()
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+      "qemu-i386;-L;/usr/${_standin_target};-E;LD_LIBRARY_PATH=${_standin_libs}")
+  endif()
 endif()

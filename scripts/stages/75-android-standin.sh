@@ -41,7 +41,8 @@ if ((${#missing[@]} > 0)); then
   exit 0
 fi
 
-jsoncpp_archive=$(scripts/jsoncpp-source.sh | tail -n 1)
+# The main tree's test configure_bundled_jsoncpp keeps the archive there too.
+jsoncpp_archive=$(scripts/jsoncpp-source.sh "$(stage_build_dir ci)/jsoncpp-source" | tail -n 1)
 
 # Configures and builds one stand-in tree; extra cmake arguments after the
 # ABI and the tree's name. The configure log is shown on failure only.

@@ -232,6 +232,10 @@ DEMANGLED_WRAPPERS = ("vtable for ", "typeinfo for ", "typeinfo name for ", "VTT
 
 
 def runtime_owner(demangled):
+    # Transactional-memory clones of libstdc++'s exception classes, which
+    # llvm-cxxfilt leaves mangled.
+    if re.match(r"_ZGTt(N|NK)?St", demangled):
+        return "std::"
     name = demangled
     for wrapper in DEMANGLED_WRAPPERS:
         if name.startswith(wrapper):
