@@ -76,7 +76,7 @@ standin_build() {
 gate_rows() {
   gate_log="$stage_dir/Testing/Temporary/gate.log"
   gate_status=0
-  (cd "$stage_dir" && ctest -V -R '^android_gate_' -E 'refuses|bad_build|size_figure' --timeout 300) \
+  (cd "$stage_dir" && ctest -V -R '^android_gate_' -E 'refuses|bad_build' --timeout 300) \
     > "$gate_log" 2>&1 || gate_status=$?
 }
 
@@ -89,10 +89,11 @@ gate_verdict() {
   echo "$passed of $(grep -c . <<< "$rows") rules pass${failed:+, failing: $failed}"
 }
 
-# The stripped size against the ABI's budget, as the gate prints it.
+# The stripped size against the ABI's budget, as the gate's size row of the
+# last gate_rows prints it.
 size_figure() {
   local line
-  line=$(cd "$stage_dir" && ctest -V -R '^android_gate_size_figure$' 2>&1 | sed -nE 's/^[0-9]+: figure: //p')
+  line=$(sed -nE 's/^[0-9]+: figure: //p' "$gate_log" | head -n 1)
   figure "Android stand-in${1:+ $1}: ${line:-no size figure}"
 }
 
