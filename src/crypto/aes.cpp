@@ -88,14 +88,15 @@ ThreadKey MakeThreadKey() {
 // its native libraries, and threads may still call at the process's exit.
 const ThreadKey g_caller_key = MakeThreadKey();
 
-// Setting the mark again makes this run in each of the thread's remaining
-// rounds of key destructors, of which there are a bounded few.
+// The mark stays for the rest of the round, whose later destructors may
+// still call, and makes this run once more in the next round, which leaves
+// it off: setting it each time would run this in every round the C library
+// makes, also after tools such as ThreadSanitizer have let the thread go.
 void EndThread(void* value) {
-  if (value != &g_ended_mark) {
-    auto* thread = static_cast<CallerThread*>(value);
-    GiveBack(*thread);
-    delete thread;
-  }
+  if (value == &g_ended_mark) return;
+  auto* thread = static_cast<CallerThread*>(value);
+  GiveBack(*thread);
+  delete thread;
   pthread_setspecific(g_caller_key.key, &g_ended_mark);
 }
 
