@@ -275,7 +275,7 @@ void RegisterAes() {
   for (const int threads : kThreadCounts) {
     const std::string group = ThreadedGroup(threads);
     for (const auto& [impl, fn] :
-         {std::pair{ours, BenchOurs}, std::pair{ours + "_ctx", BenchOursContext}}) {
+         {std::pair{ours, &BenchOurs}, std::pair{ours + "_ctx", &BenchOursContext}}) {
       benchmark::RegisterBenchmark((group + "/" + impl).c_str(), fn, Op::kCbcEncrypt)
           ->Arg(kThreadedSmall)->Arg(kThreadedSize)->Threads(threads)->UseRealTime();
     }

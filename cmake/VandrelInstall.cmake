@@ -28,6 +28,13 @@ set(VANDREL_PUBLIC_HEADERS
   host/tool_kit.h
   jsontext/json_too_deep_error.h
   host/params_kit.h)
+# The headers of the classes whose interface uses jsoncpp's types, which
+# the library exports only when jsoncpp is a shared library of its own
+# (src/libvandrel.map): without it they would promise what is not there.
+if(NOT VANDREL_JSONCPP_SHARED)
+  list(REMOVE_ITEM VANDREL_PUBLIC_HEADERS common/request_kit.h common/comm_map.h host/tool_kit.h
+              jsontext/json_too_deep_error.h)
+endif()
 # The base headers, the C interface (vandrel/vandrel.h) and the generated
 # vandrel_version.h sit at the top.
 foreach(header IN LISTS VANDREL_PUBLIC_HEADERS)
@@ -42,6 +49,14 @@ install(FILES "${PROJECT_BINARY_DIR}/src/base/include/vandrel_version.h"
 
 install(TARGETS vandrel
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT runtime NAMELINK_COMPONENT devel)
+# A shared bundled jsoncpp (VANDREL_SHARED_STL) goes beside the library,
+# its headers beside ours (<prefix>/include/vandrel/json/).
+if(VANDREL_JSONCPP STREQUAL "bundled" AND VANDREL_SHARED_STL)
+  install(TARGETS vandrel_jsoncpp_bundled
+    LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT runtime NAMELINK_COMPONENT devel)
+  install(DIRECTORY "${jsoncpp_SOURCE_DIR}/include/json"
+    DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/vandrel" COMPONENT devel)
+endif()
 
 # --- What the package hands its consumers ---------------------------------
 
@@ -60,7 +75,14 @@ endif()
 # jsoncpp: the public headers use Json::Value, so consumers need the same
 # jsoncpp the library was built with, found the same way.
 get_target_property(_vandrel_jsoncpp_links vandrel_jsoncpp INTERFACE_LINK_LIBRARIES)
-if(VANDREL_JSONCPP_INCLUDE_DIR AND VANDREL_JSONCPP_LIBRARY)
+if(VANDREL_JSONCPP STREQUAL "bundled" AND VANDREL_SHARED_STL)
+  set(VANDREL_INSTALL_JSONCPP_MODE bundled)
+  set(VANDREL_INSTALL_JSONCPP_TARGET "")
+elseif(VANDREL_JSONCPP STREQUAL "bundled")
+  # Hidden inside the library: consumers get none.
+  set(VANDREL_INSTALL_JSONCPP_MODE none)
+  set(VANDREL_INSTALL_JSONCPP_TARGET "")
+elseif(VANDREL_JSONCPP_INCLUDE_DIR AND VANDREL_JSONCPP_LIBRARY)
   set(VANDREL_INSTALL_JSONCPP_MODE paths)
   set(VANDREL_INSTALL_JSONCPP_TARGET "")
 elseif(_vandrel_jsoncpp_links MATCHES "^(jsoncpp_lib|jsoncpp_static)$")
@@ -114,7 +136,9 @@ set(VANDREL_PC_JSONCPP_LIBS "")
 if(VANDREL_INSTALL_JSONCPP_MODE STREQUAL "paths")
   set(VANDREL_PC_JSONCPP_CFLAGS " -I${VANDREL_JSONCPP_INCLUDE_DIR}")
   set(VANDREL_PC_JSONCPP_LIBS " ${VANDREL_JSONCPP_LIBRARY}")
-else()
+elseif(VANDREL_INSTALL_JSONCPP_MODE STREQUAL "bundled")
+  set(VANDREL_PC_JSONCPP_LIBS " -ljsoncpp")
+elseif(NOT VANDREL_INSTALL_JSONCPP_MODE STREQUAL "none")
   set(VANDREL_PC_REQUIRES "jsoncpp")
 endif()
 set(VANDREL_PC_JNI_CFLAGS "")

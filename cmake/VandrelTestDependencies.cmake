@@ -29,6 +29,29 @@ function(vandrel_test_part variable found part package)
 endfunction()
 
 find_package(GTest QUIET)
+# A cross build (the Android stand-in, whose ABIs have no GoogleTest
+# package here) builds GoogleTest from the source that Debian's googletest
+# package installs, with the tree's own compiler and flags.
+set(VANDREL_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
+  "GoogleTest's source, built when a cross build finds no GoogleTest package (Debian's googletest)")
+if(NOT GTest_FOUND AND CMAKE_CROSSCOMPILING AND EXISTS "${VANDREL_GTEST_SOURCE_DIR}/CMakeLists.txt")
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory("${VANDREL_GTEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+  # Its headers are a dependency's: no warnings of ours inside them.
+  foreach(_vandrel_gtest gtest gtest_main)
+    get_target_property(_vandrel_gtest_includes ${_vandrel_gtest} INTERFACE_INCLUDE_DIRECTORIES)
+    set_property(TARGET ${_vandrel_gtest} APPEND PROPERTY
+      INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${_vandrel_gtest_includes}")
+  endforeach()
+  # GoogleTest 1.11 and later name their targets GTest:: themselves.
+  foreach(_vandrel_gtest gtest gtest_main)
+    if(NOT TARGET GTest::${_vandrel_gtest})
+      add_library(GTest::${_vandrel_gtest} ALIAS ${_vandrel_gtest})
+    endif()
+  endforeach()
+  set(GTest_FOUND ON)
+endif()
 vandrel_test_part(VANDREL_HAVE_GTEST "${GTest_FOUND}" "C++ suites (GoogleTest)"
   "googletest libgtest-dev")
 

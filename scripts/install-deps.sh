@@ -19,7 +19,7 @@ demo_packages=(
 test_packages=(
   "${demo_packages[@]}"
   googletest libgtest-dev junit5 libssl-dev openssl xxd
-  valgrind clang libclang-rt-14-dev
+  valgrind clang libclang-rt-14-dev lld llvm
   libbenchmark-dev libandroid-json-java
   python3 python3-cryptography tmux
   mono-mcs mono-runtime
@@ -27,8 +27,9 @@ test_packages=(
 bench_packages=("${demo_packages[@]}" libbenchmark-dev libssl-dev libandroid-json-java)
 # 64-bit ARM: the compiler, qemu-aarch64 and the arm64 multiarch libraries
 # (cmake/toolchains/aarch64-linux-gnu.cmake); 32-bit ARM: the compiler and
-# qemu-arm (arm-linux-gnueabihf.cmake).
-cross_packages=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user libjsoncpp-dev:arm64 libgtest-dev:arm64 libssl-dev:arm64)
+# qemu-arm (arm-linux-gnueabihf.cmake); the Android stand-in's 32-bit x86
+# sysroot (android-standin.cmake).
+cross_packages=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu qemu-user libjsoncpp-dev:arm64 libgtest-dev:arm64 libssl-dev:arm64)
 
 case "$mode" in
   demo) wanted=("${demo_packages[@]}") ;;

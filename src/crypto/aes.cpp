@@ -9,7 +9,11 @@
 // expands the key only when that thread last used another one.
 #include "crypto/aes.h"
 
+#include <pthread.h>
+
 #include <cstring>
+#include <new>
+#include <optional>
 #include <type_traits>
 
 #include "crypto/aes_core.h"
@@ -26,28 +30,100 @@ using vandrel::aes::ModuleState;
 using vandrel::aes::PublishFullCall;
 using vandrel::aes::StateHold;
 
-// What a thread keeps for its calls. One thread-local object, looked up
-// once per call: on Android before API level 29 every look-up of a
-// thread-local is a function call. Nothing runs when it is destroyed, so
-// the look-up needs no guard, which would be a second thread-local to look
-// up; the thread's first call registers ThreadEnd, which gives back what
-// it holds.
+// Where a thread keeps what it holds for its calls. With ELF thread-locals
+// it is one thread_local object; below Android API level 29 a thread_local
+// is emulated, each look-up a call of __emutls_get_address, which calls
+// pthread_getspecific itself: there the object sits behind a pthread key of
+// its own, so a call costs one pthread_getspecific (VANDREL_AES_THREAD_KEY,
+// which a build may also set to 1 or 0 itself).
+#if !defined(VANDREL_AES_THREAD_KEY)
+#if defined(__ANDROID__) && defined(__ANDROID_API__) && __ANDROID_API__ < 29
+#define VANDREL_AES_THREAD_KEY 1
+#else
+#define VANDREL_AES_THREAD_KEY 0
+#endif
+#endif
+
+// What a thread keeps for its calls, looked up once per call. Nothing runs
+// when it is destroyed, so the thread_local needs no guard, which would be
+// a second look-up; the thread's first call registers ThreadEnd, which gives
+// back what it holds (the key's destructor does so on the other road).
 struct CallerThread {
   vandrel::aes::KeyCache keys;
   vandrel::aes::SlotLease lease;
   bool end_registered = false;
-  bool ended = false;  // ThreadEnd has run
+  bool ended = false;  // given back at the thread's end: each call gives back what it sets up
 };
 
 static_assert(std::is_trivially_destructible_v<CallerThread>,
               "a destructor would put a guard in front of every look-up");
 
-thread_local CallerThread t_caller;
-
 void GiveBack(CallerThread& caller) {
   caller.lease.Return();
   caller.keys.Forget();
 }
+
+#if VANDREL_AES_THREAD_KEY
+
+// Stands in the key's value once the thread's CallerThread is given back,
+// so that a call from a later destructor keeps nothing for the thread.
+char g_ended_mark;
+
+struct ThreadKey {
+  pthread_key_t key;
+  bool usable;
+};
+
+void EndThread(void* value);
+
+ThreadKey MakeThreadKey() {
+  ThreadKey made{};
+  made.usable = pthread_key_create(&made.key, EndThread) == 0;
+  return made;
+}
+
+// Made as the library is loaded, so that a call reads it without a guard;
+// before that (a call from another static initializer) it is not usable
+// and the call keeps its own. Never deleted: an Android app does not unload
+// its native libraries, and threads may still call at the process's exit.
+const ThreadKey g_caller_key = MakeThreadKey();
+
+// The mark stays for the rest of the round, whose later destructors may
+// still call, and makes this run once more in the next round, which leaves
+// it off: setting it each time would run this in every round the C library
+// makes, also after tools such as ThreadSanitizer have let the thread go.
+void EndThread(void* value) {
+  if (value == &g_ended_mark) return;
+  auto* thread = static_cast<CallerThread*>(value);
+  GiveBack(*thread);
+  delete thread;
+  pthread_setspecific(g_caller_key.key, &g_ended_mark);
+}
+
+// The thread's first call: null when the key or the memory is not there,
+// and the call then keeps its own.
+__attribute__((noinline)) CallerThread* NewThreadCaller(const ThreadKey& key) {
+  auto* thread = new (std::nothrow) CallerThread;
+  if (thread != nullptr && pthread_setspecific(key.key, thread) != 0) {
+    delete thread;
+    thread = nullptr;
+  }
+  return thread;
+}
+
+// The thread's CallerThread, or null when the call has to keep its own.
+CallerThread* ThreadCaller() {
+  const ThreadKey& key = g_caller_key;
+  if (__builtin_expect(!key.usable, 0)) return nullptr;
+  void* value = pthread_getspecific(key.key);
+  if (__builtin_expect(value == nullptr, 0)) return NewThreadCaller(key);
+  if (__builtin_expect(value == &g_ended_mark, 0)) return nullptr;
+  return static_cast<CallerThread*>(value);
+}
+
+#else
+
+thread_local CallerThread t_caller;
 
 struct ThreadEnd {
   ~ThreadEnd() {
@@ -63,32 +139,51 @@ __attribute__((noinline)) void RegisterThreadEnd(CallerThread& caller) {
 
 // The address is taken once, as a value the compiler cannot recompute:
 // GCC would otherwise look the thread-local up again at each use.
-CallerThread& ThisThread() {
+CallerThread* ThreadCaller() {
   CallerThread* thread = &t_caller;
   asm("" : "+r"(thread));
-  return *thread;
+  if (__builtin_expect(!thread->end_registered, 0)) RegisterThreadEnd(*thread);
+  return thread;
 }
 
+#endif
+
 // The thread's CallerThread for one call. A call made after the thread's
-// ThreadEnd has run (from another thread-local's destructor) gives back
-// what it set up there as it returns, so that its slot goes back and its
-// key does not stay in the thread's storage.
+// end (from a destructor that runs later) gives back what it set up there
+// as it returns, so that its slot goes back and its key does not stay in
+// the thread's storage. On the key's road a thread that has nothing to keep
+// (after its end, or without the key or the memory) lends the call a
+// CallerThread of the call's own for that.
 class Caller {
  public:
-  Caller() : thread_(ThisThread()) {
-    if (__builtin_expect(!thread_.end_registered, 0)) RegisterThreadEnd(thread_);
+#if VANDREL_AES_THREAD_KEY
+  Caller() : thread_(ThreadCaller()) {
+    if (__builtin_expect(thread_ == nullptr, 0)) thread_ = Own();
   }
+#else
+  Caller() : thread_(ThreadCaller()) {}
+#endif
   ~Caller() {
-    if (__builtin_expect(thread_.ended, 0)) GiveBack(thread_);
+    if (__builtin_expect(thread_->ended, 0)) GiveBack(*thread_);
   }
   Caller(const Caller&) = delete;
   Caller& operator=(const Caller&) = delete;
 
-  vandrel::aes::KeyCache& keys() const { return thread_.keys; }
-  vandrel::aes::SlotLease& lease() const { return thread_.lease; }
+  vandrel::aes::KeyCache& keys() const { return thread_->keys; }
+  vandrel::aes::SlotLease& lease() const { return thread_->lease; }
 
  private:
-  CallerThread& thread_;
+  CallerThread* thread_;
+#if VANDREL_AES_THREAD_KEY
+  // Out of line, so that the common path stays small enough to inline.
+  __attribute__((noinline)) CallerThread* Own() {
+    own_.emplace();
+    own_->ended = true;
+    return &*own_;
+  }
+
+  std::optional<CallerThread> own_;
+#endif
 };
 
 // The schedule that the state stands for. Called under a StateHold.

@@ -8,21 +8,45 @@
 
 #include "vandrel_log_tag.h"
 
+// Whether the target's baseline has vperm's shuffles (aes_backend.h): an
+// Android ABI (src/crypto/CMakeLists.txt defines VANDREL_AES_ANDROID_ABI
+// there) that always has them, or 32-bit ARM code compiled for NEON
+// throughout. Decided in this file, which is built with the baseline's own
+// flags (aes_vperm.cpp gets NEON on 32-bit ARM whatever the baseline).
+#if defined(VANDREL_AES_ANDROID_ABI) &&                                   \
+    (defined(__aarch64__) || defined(__x86_64__) || defined(__i386__) || \
+     (defined(__arm__) && defined(__ARM_NEON)))
+#define VANDREL_AES_VPERM_IN_BASELINE 1
+#else
+#define VANDREL_AES_VPERM_IN_BASELINE 0
+#endif
+
 namespace vandrel::aes {
 namespace {
 
+#if VANDREL_AES_VPERM_IN_BASELINE
+// vperm is the last resort: a CPU without its shuffles lacks what the ABI
+// promises and cannot run the rest of this build either.
+const Backend& LastResort() { return *VpermBackend(); }
+#else
 const Backend* Portable() { return &PortableBackend(); }
+const Backend& LastResort() { return PortableBackend(); }
+#endif
 
 // Every back end this build may hold, in order of preference (the trade-offs
 // are in aes_backend.h). Each gives null where this build or CPU lacks it,
-// except the portable one, which is last and always there.
-constexpr const Backend* (*kPreference[])() = {AesNiBackend, Armv8Backend, VpermBackend, Portable};
+// except the last, which is always there.
+constexpr const Backend* (*kPreference[])() = {AesNiBackend, Armv8Backend, VpermBackend,
+#if !VANDREL_AES_VPERM_IN_BASELINE
+                                               Portable
+#endif
+};
 
 const Backend& Automatic() {
   for (const auto available : kPreference) {
     if (const Backend* b = available()) return *b;
   }
-  return PortableBackend();
+  return LastResort();
 }
 
 // A name the build or CPU lacks is said once, so that a forced choice that

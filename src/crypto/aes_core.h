@@ -7,7 +7,8 @@
 // environment variable VANDREL_AES_BACKEND ("auto", the default, "portable",
 // "aesni", "armv8" or "vperm") overrides the choice when it is read, at the
 // first use. The automatic choice is the AES instructions, else the byte
-// shuffles of vperm, else the bitsliced portable back end.
+// shuffles of vperm, else the bitsliced portable back end, which Android
+// builds whose ABI always has vperm's shuffles do not offer (aes_backend.h).
 // A named back end that this build or CPU lacks falls back to the automatic
 // choice, which is said once to the system log.
 //

@@ -122,7 +122,9 @@ void CloseObject(Layout* layout, uint32_t object_index, size_t first_member, siz
   const bool may_repeat = depth > 0;
   const KeyOrder* known = may_repeat ? KnownOrder(*layout, first, last, depth) : nullptr;
   if (known != nullptr) {
-    for (const uint32_t index : known->written) members.push_back(first[index].place);
+    for (const uint32_t index : known->written) {
+      members.push_back(first[static_cast<std::ptrdiff_t>(index)].place);
+    }
   } else {
     bool ordered = true;
     for (auto it = first; ordered && it != last && it + 1 != last; ++it) {

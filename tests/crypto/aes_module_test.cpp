@@ -4,6 +4,7 @@
 // Every test installs its own key and iv first, so no test depends on
 // another's leftovers.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -321,6 +322,45 @@ TEST(AesModule, ThreadsThatHaveEndedGiveTheirSlotsBack) {
     }).join();
   }
   EXPECT_LE(SlotsMade(), before + 1);
+}
+
+// Calls from a pthread key's destructor, which runs after every
+// thread_local destructor of its thread, and on the key's road (aes.cpp)
+// after the module's own key when this key is made later: the first half of
+// a message encrypted there, its chain kept for the next call, and the slot
+// given back by each of many threads that end so.
+struct LateCall {
+  Bytes* out;
+  const Bytes* in;
+};
+
+void CallAtKeyEnd(void* value) {
+  auto* late = static_cast<LateCall*>(value);
+  AES_CBC_encrypt_buffer(late->out->data(), const_cast<uint8_t*>(late->in->data()), 32,
+                         kKey.data(), kIv.data());
+}
+
+TEST(AesModule, CallsFromAKeyDestructorAtTheThreadsEndAreKeptAndGiveTheirSlotsBack) {
+  Bytes scratch(16);
+  AES_ECB_encrypt(kFipsPlain.data(), kFipsKey.data(), scratch.data(), 16);
+  pthread_key_t key;
+  ASSERT_EQ(pthread_key_create(&key, CallAtKeyEnd), 0);
+  const std::size_t before = SlotsMade();
+  const Bytes in = kPlain;
+  for (int i = 0; i < 40; ++i) {
+    Bytes out(64, kGuard);
+    LateCall late{&out, &in};
+    std::thread([&] {
+      Bytes block(16);
+      AES_ECB_encrypt(kFipsPlain.data(), kFipsKey.data(), block.data(), 16);
+      pthread_setspecific(key, &late);
+    }).join();
+    Bytes rest = in;
+    AES_CBC_encrypt_buffer(&out[32], &rest[32], 32, nullptr, nullptr);
+    ASSERT_EQ(ToHex(out), ToHex(kCbcCipher)) << "thread " << i;
+  }
+  EXPECT_LE(SlotsMade(), before + 1);
+  pthread_key_delete(key);
 }
 
 TEST(AesModule, EmptyCbcCallWritesNothing) {

@@ -18,16 +18,16 @@
 
 namespace vandrel::test_support {
 
-inline size_t SizeFromEnvironment(const char* name, size_t fallback) {
+inline uint64_t NumberFromEnvironment(const char* name, uint64_t fallback) {
   const char* text = std::getenv(name);
   return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : fallback;
 }
 
 inline size_t CorpusDocuments() {
-  return SizeFromEnvironment("VANDREL_CORPUS_DOCUMENTS", UnderValgrind() ? 10000 : 120000);
+  return static_cast<size_t>(NumberFromEnvironment("VANDREL_CORPUS_DOCUMENTS", UnderValgrind() ? 10000 : 120000));
 }
 
-inline uint64_t CorpusSeed() { return SizeFromEnvironment("VANDREL_CORPUS_SEED", 20250610); }
+inline uint64_t CorpusSeed() { return NumberFromEnvironment("VANDREL_CORPUS_SEED", 20250610); }
 
 // The first few failures in full; the count of all.
 class Failures {

@@ -50,7 +50,8 @@ struct LeftCase {
 
 constexpr std::size_t kPage = 4096;
 constexpr std::size_t kKept = vandrel::kJvmGuardPages * kPage + vandrel::kStackSlack;
-constexpr std::uintptr_t kLow = 0x7f0000000000;
+// A stack as high as 64-bit Linux places one, or high in a 32-bit space.
+constexpr std::uintptr_t kLow = std::uintptr_t{0x7f000000} << (sizeof(std::uintptr_t) == 8 ? 16 : 0);
 
 class StackLeftBelowTest : public vandrel::test_support::RowTest<LeftCase> {};
 

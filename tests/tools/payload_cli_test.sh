@@ -104,9 +104,12 @@ version_line='^vandrel-payload [0-9]+\.[0-9]+\.[0-9]+ \(libvandrel\.so [0-9]+\.[
 run /dev/null --version
 if ((status == 0)) && grep -Eq "$version_line" out.bin && ! grep -q . err.txt; then pass
 else fail "version" "wanted 'vandrel-payload X.Y.Z (libvandrel.so X.Y.Z, AES back end: NAME)'"; fi
-VANDREL_AES_BACKEND=portable run /dev/null --version
-if ((status == 0)) && grep -q 'AES back end: portable)$' out.bin; then pass
-else fail "version, back end forced" "wanted the portable back end named"; fi
+# The back end to force: one this build has (portable, or vperm where the
+# build leaves portable out); ctest says which.
+forced=${VANDREL_TEST_FORCED_BACKEND:-portable}
+VANDREL_AES_BACKEND=$forced run /dev/null --version
+if ((status == 0)) && grep -q "AES back end: $forced)\$" out.bin && ! grep -q . err.txt; then pass
+else fail "version, back end forced" "wanted the $forced back end named, nothing on stderr"; fi
 # A back end this build lacks: said once on stderr, and the one taken named.
 VANDREL_AES_BACKEND=nonesuch run /dev/null --version
 chosen=$(sed -nE 's/.*AES back end: ([a-z0-9]+)\)$/\1/p' out.bin)
