@@ -14,6 +14,9 @@
 //                        request road
 //   job_road/jsoncpp     the jsoncpp road: ToJsonObject, the map's copy set
 //                        as "common", jsoncpp's writer
+//   job_invoke_order/ours, job_road_order/ours, job_road_order/jsoncpp
+//                        the same on the order-like request (nested items,
+//                        CJK names, a real in every fourth item)
 //   job_common/ours      the map's text, written from the map (AppendCommonText)
 //   job_common/snapshot  the map's copy (CommMap::Snapshot) and its text:
 //                        what the road was given before
@@ -144,6 +147,11 @@ std::string Request(const benchmark::State& state) {
   return RequestText(static_cast<std::size_t>(state.range(0)));
 }
 
+std::string OrderRequest(const benchmark::State& state) {
+  FillCommonMap();
+  return RequestText(static_cast<std::size_t>(state.range(0)), true);
+}
+
 // Both roads write the same bytes, or the rows are not run.
 bool RoadsAgree(benchmark::State& state, const std::string& request) {
   if (RoadText(request) == JsoncppRoadText(request)) return true;
@@ -153,8 +161,7 @@ bool RoadsAgree(benchmark::State& state, const std::string& request) {
 
 // --- invokeJob between taking the request's bytes and making the Java string ---
 
-void InvokeOurs(benchmark::State& state) {
-  const std::string request = Request(state);
+void Invoke(benchmark::State& state, const std::string& request) {
   if (!RoadsAgree(state, request)) return;
   const AllocationCount allocations;
   for (auto _ : state) {
@@ -168,6 +175,9 @@ void InvokeOurs(benchmark::State& state) {
   allocations.Finish(state);
   Finish(state, request.size());
 }
+
+void InvokeOurs(benchmark::State& state) { Invoke(state, Request(state)); }
+void InvokeOrder(benchmark::State& state) { Invoke(state, OrderRequest(state)); }
 
 void InvokeCopy(benchmark::State& state) {
   const std::string request = Request(state);
@@ -197,8 +207,7 @@ void InvokeJsoncpp(benchmark::State& state) {
 
 // --- The request's text with "common" ---
 
-void RoadOurs(benchmark::State& state) {
-  const std::string request = Request(state);
+void Road(benchmark::State& state, const std::string& request) {
   if (!RoadsAgree(state, request)) return;
   const AllocationCount allocations;
   for (auto _ : state) {
@@ -210,13 +219,18 @@ void RoadOurs(benchmark::State& state) {
   Finish(state, request.size());
 }
 
-void RoadJsoncpp(benchmark::State& state) {
-  const std::string request = Request(state);
+void RoadOurs(benchmark::State& state) { Road(state, Request(state)); }
+void RoadOrder(benchmark::State& state) { Road(state, OrderRequest(state)); }
+
+void RoadJsoncppOf(benchmark::State& state, const std::string& request) {
   const AllocationCount allocations;
   for (auto _ : state) benchmark::DoNotOptimize(JsoncppRoadText(request));
   allocations.Finish(state);
   Finish(state, request.size());
 }
+
+void RoadJsoncpp(benchmark::State& state) { RoadJsoncppOf(state, Request(state)); }
+void RoadOrderJsoncpp(benchmark::State& state) { RoadJsoncppOf(state, OrderRequest(state)); }
 
 // The map's text: the same work at every size.
 void CommonOurs(benchmark::State& state) {
@@ -386,6 +400,9 @@ void RegisterPayload() {
   RegisterLarge("job_invoke/jsoncpp", InvokeJsoncpp);
   RegisterLarge("job_road/ours", RoadOurs);
   RegisterLarge("job_road/jsoncpp", RoadJsoncpp);
+  Register("job_invoke_order/ours", InvokeOrder);
+  Register("job_road_order/ours", RoadOrder);
+  Register("job_road_order/jsoncpp", RoadOrderJsoncpp);
   benchmark::RegisterBenchmark("job_common/ours", CommonOurs)->Arg(kSizes[0]);
   benchmark::RegisterBenchmark("job_common/snapshot", CommonSnapshot)->Arg(kSizes[0]);
   Register("job_parse/ours", Parse);
@@ -401,11 +418,12 @@ void RegisterPayload() {
   AddPair({"job_invoke", "ours", "copy"});
   AddPair({"job_invoke", "ours", "jsoncpp"});
   AddPair({"job_road", "ours", "jsoncpp"});
+  AddPair({"job_road_order", "ours", "jsoncpp"});
   AddPair({"job_common", "ours", "snapshot"});
   AddPair({"job_write", "ours", "jsoncpp"});
   AddPair({"job_parse", "ours", "jsoncpp"});
   AddPair({"job_seal", "inplace", "ours"});
-  for (const char* group : {"job_invoke", "job_road", "job_common", "job_parse", "job_write", "job_open"}) {
+  for (const char* group : {"job_invoke", "job_invoke_order", "job_road", "job_road_order", "job_common", "job_parse", "job_write", "job_open"}) {
     AddSolo({group, "ours"});
   }
   AddSolo({"job_seal", "inplace"});
