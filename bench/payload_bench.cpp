@@ -38,6 +38,9 @@
 //                        converts a Java string (Utf8FromUtf16)
 //   job_text/ascii       the opened text's plain-ASCII scan, which lets a
 //                        result go to NewStringUTF as it stands
+//   json_real/write      WriteJsonReal of 0.85 (jsoncpp's "%.17g" text)
+//   json_real/read_short, json_real/read_17_digits
+//                        ReadJsonReal of "0.85" and of "0.84999999999999998"
 // Throughput counts the request text's bytes (the sealed text's for open).
 // The job_invoke, job_road and job_common rows also count heap allocations
 // per call (the counter "allocs", alloc_count.h); job_invoke, job_road and
@@ -64,6 +67,7 @@
 #include "host/lenient_json_reader.h"
 #include "host/tool_kit.h"
 #include "jsontext/compact_json.h"
+#include "jsontext/json_number.h"
 #include "jsontext/text_buffer.h"
 #include "request_text.h"
 #include "summary.h"
@@ -381,6 +385,29 @@ void TextAsciiScan(benchmark::State& state) {
   Finish(state, json.size());
 }
 
+// --- One real, as the road writes and reads it ---
+
+void RealWrite(benchmark::State& state) {
+  char text[vandrel::kMaxNumberText];
+  double value = 0.85;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vandrel::WriteJsonReal(value, text));
+    benchmark::DoNotOptimize(value);
+  }
+}
+
+template <size_t N>
+void RealRead(benchmark::State& state, const char (&token)[N]) {
+  double value = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vandrel::ReadJsonReal(token, N - 1, &value));
+    benchmark::DoNotOptimize(value);
+  }
+}
+
+void RealReadShort(benchmark::State& state) { RealRead(state, "0.85"); }
+void RealReadLong(benchmark::State& state) { RealRead(state, "0.84999999999999998"); }
+
 void Register(const char* name, void (*fn)(benchmark::State&)) {
   benchmark::RegisterBenchmark(name, fn)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2]);
 }
@@ -415,6 +442,9 @@ void RegisterPayload() {
   Register("job_open/utf16", OpenUtf16);
   Register("job_text/utf8", TextToUtf8);
   Register("job_text/ascii", TextAsciiScan);
+  benchmark::RegisterBenchmark("json_real/write", RealWrite);
+  benchmark::RegisterBenchmark("json_real/read_short", RealReadShort);
+  benchmark::RegisterBenchmark("json_real/read_17_digits", RealReadLong);
   AddPair({"job_invoke", "ours", "copy"});
   AddPair({"job_invoke", "ours", "jsoncpp"});
   AddPair({"job_road", "ours", "jsoncpp"});

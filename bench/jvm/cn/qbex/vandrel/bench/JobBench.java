@@ -142,14 +142,17 @@ public final class JobBench {
       }
     }
 
-    out.append("\nResult strings (ASCII hex) made by a native, no Java call:\n\n"
-        + "| characters | NewStringUTF us | NewString (UTF-16) us | NewStringUTF ns/char"
-        + " | NewString ns/char | NewString/NewStringUTF time |\n|---:|---:|---:|---:|---:|---:|\n");
+    out.append("\nResult strings (ASCII hex) made by a native: NewStringUTF and NewString without a Java call,"
+        + " a byte array and the String(byte[], int, int, int) constructor with one:\n\n"
+        + "| characters | NewStringUTF us | NewString (UTF-16) us | byte[] + constructor us | NewStringUTF ns/char"
+        + " | NewString/NewStringUTF time | constructor/NewStringUTF time |\n|---:|---:|---:|---:|---:|---:|---:|\n");
     for (int length : STRING_LENGTHS) {
       ResultStrings.prepare(length);
       double[] times = compare(settings, ResultStrings::fromModifiedUtf8, ResultStrings::fromUtf16);
-      out.append(String.format(Locale.ROOT, "| %d | %.1f | %.1f | %.2f | %.2f | %.2fx |%n", length,
-          times[0] / 1e3, times[1] / 1e3, times[0] / length, times[1] / length, times[1] / times[0]));
+      double[] constructor = compare(settings, ResultStrings::fromModifiedUtf8, ResultStrings::fromBytesByConstructor);
+      out.append(String.format(Locale.ROOT, "| %d | %.1f | %.1f | %.1f | %.2f | %.2fx | %.2fx |%n", length,
+          times[0] / 1e3, times[1] / 1e3, constructor[1] / 1e3, times[0] / length, times[1] / times[0],
+          constructor[1] / constructor[0]));
     }
 
     int debugLines = Host.logged("d").size() - debugLinesBefore;
