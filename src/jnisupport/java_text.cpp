@@ -150,12 +150,9 @@ std::optional<std::string> JavaStringUtf8(JNIEnv* env, jstring text) {
 }
 
 JavaHex DecodeJavaHex(JNIEnv* env, jstring text, size_t first, size_t count, uint8_t* out) {
-  if (count > static_cast<size_t>(kChunk) && first + count <= static_cast<size_t>(kMaxCritical)) {
-    const CriticalUnits critical(env, text);
-    if (critical) {
-      return HexDecodeTo(critical.get() + first, count / 2, out) ? JavaHex::kDecoded : JavaHex::kNotHex;
-    }
-  }
+  // By regions, not a critical region: a sealed text is Latin-1 in a JVM
+  // with compact strings, which GetStringCritical would first copy to UTF-16
+  // in a buffer of its own, a cost that outweighs the calls saved.
   char16_t units[kChunk];  // an even number: chunks hold whole digit pairs
   for (size_t done = 0; done < count;) {
     const size_t n = std::min(count - done, static_cast<size_t>(kChunk));

@@ -1,7 +1,7 @@
 // Java strings to native UTF-8 text and back, without calling Java: the
-// characters come out in one critical region (GetStringCritical, for strings
-// up to a Mi characters) or with GetStringRegion a chunk at a time, and go
-// in with NewString (or
+// characters of a text come out in one critical region (GetStringCritical,
+// for strings up to a Mi characters) or with GetStringRegion a chunk at a
+// time, hex digits always by GetStringRegion, and go in with NewString (or
 // NewStringUTF for text that is plain ASCII, which is modified UTF-8 as it
 // stands), transcoded by codec/utf_transcode.h with exactly the JDK's results.
 //
@@ -63,9 +63,8 @@ inline size_t JavaStringLength(JNIEnv* env, jstring text) {
 enum class JavaHex { kDecoded, kNotHex, kUnreadable };
 
 // Decodes the hex digits [first, first + count) of a Java string (`count`
-// even) into count / 2 bytes at `out`, straight out of the string's
-// critical region, or a chunk at a time through the stack (a few digits, or
-// a string too long to hold the collector off for): no Java heap. kNotHex when a character is
+// even) into count / 2 bytes at `out`, a chunk at a time through the stack:
+// no copy of the whole string and no Java heap. kNotHex when a character is
 // not a hex digit (`out` then holds unspecified bytes), kUnreadable when the
 // JVM did not give the characters.
 JavaHex DecodeJavaHex(JNIEnv* env, jstring text, size_t first, size_t count, uint8_t* out);
