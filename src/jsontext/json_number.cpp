@@ -13,6 +13,9 @@
 #include <charconv>
 #include <system_error>
 #endif
+#if VANDREL_DOUBLE_TO_CHARS && defined(__GLIBC__)
+#include <langinfo.h>
+#endif
 #if !VANDREL_DOUBLE_FROM_CHARS
 #include <sstream>
 #endif
@@ -187,7 +190,13 @@ bool ReadByStream(const char* token, size_t size, double* value) {
 // keeps any other decimal point as it is: std::to_chars' '.' is its text
 // only when the locale's point is one of those two.
 bool DecimalPointIsPlain() {
+#if defined(__GLIBC__)
+  // glibc's localeconv() fills one static struct on every call (a race
+  // between threads); nl_langinfo reads the thread's locale in place.
+  const char* const point = nl_langinfo(RADIXCHAR);
+#else
   const char* const point = std::localeconv()->decimal_point;
+#endif
   return (point[0] == '.' || point[0] == ',') && point[1] == '\0';
 }
 #endif
