@@ -16,41 +16,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "codec/hex_core.h"
 #include "codec/utf_transcode.h"
-#include "common/comm_map.h"
 #include "common/request_json.h"
 #include "crypto/aes_utils.h"
 #include "crypto/sealed_text.h"
+#include "common_map.h"
 #include "request_text.h"
 
 namespace {
 
 constexpr unsigned char kKey[] = "0123456789abcdefXYZ";
-
-void FillCommonMap() {
-  const std::lock_guard<std::mutex> lock(CommMap::Mutex());
-  CommMap& map = *CommMap::GetInstance();
-  map["gcp_code"] = "gcp-100";
-  map["game_code"] = "game-200";
-  map["game_name"] = "Demo Game";
-  map["package_name"] = "cn.qbex.demo";
-  map["server_version"] = "5.0.2";
-  map["client_version"] = "5.0.2.13";
-  map["game_version"] = "2.3.1";
-  map["simulator"] = 0;
-  map["aid"] = "";
-  map["android_id"] = "a1b2c3d4e5f60718";
-  map["network"] = 4;
-  map["os"] = 1;
-  map["os_version"] = "13";
-  map["mobile_model"] = "Pixel 7";
-  map["mobile_mfrs"] = "Google";
-  map["mobile_brand"] = "google";
-}
 
 size_t RoomToSeal(size_t length) { return *vandrel::SealedTextLength(length); }
 
@@ -75,7 +53,7 @@ int main(int argc, char** argv) {
   const std::string step = argv[1];
   const std::string request = bench::RequestText(std::strtoul(argv[2], nullptr, 10), true);
   const unsigned long calls = std::strtoul(argv[3], nullptr, 10);
-  FillCommonMap();
+  bench::FillCommonMap();
   size_t sink = 0;
   if (step == "invoke" || step == "road") {
     for (unsigned long i = 0; i < calls; ++i) {

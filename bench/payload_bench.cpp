@@ -51,12 +51,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <string>
 
 #include "alloc_count.h"
 #include "bench_support.h"
+#include "common_map.h"
 #include "codec/hex_core.h"
 #include "codec/utf_transcode.h"
 #include "common/comm_map.h"
@@ -78,32 +78,6 @@ namespace {
 constexpr int64_t kSizes[] = {256, 4096, 65536};
 constexpr int64_t kLargeSize = 1 << 20;
 constexpr unsigned char kKey[] = "0123456789abcdefXYZ";
-
-// The sixteen members the start-up profile collects, with the stand-in
-// host's answers.
-void FillCommonMap() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const std::lock_guard<std::mutex> lock(CommMap::Mutex());
-    CommMap& map = *CommMap::GetInstance();
-    map["gcp_code"] = "gcp-100";
-    map["game_code"] = "game-200";
-    map["game_name"] = "Demo Game";
-    map["package_name"] = "cn.qbex.demo";
-    map["server_version"] = "5.0.2";
-    map["client_version"] = "5.0.2.13";
-    map["game_version"] = "2.3.1";
-    map["simulator"] = 0;
-    map["aid"] = "";
-    map["android_id"] = "a1b2c3d4e5f60718";
-    map["network"] = 4;
-    map["os"] = 1;
-    map["os_version"] = "13";
-    map["mobile_model"] = "Pixel 7";
-    map["mobile_mfrs"] = "Google";
-    map["mobile_brand"] = "google";
-  });
-}
 
 using HeapText = std::unique_ptr<char, decltype(&std::free)>;
 
