@@ -16,6 +16,9 @@
 //                        request road
 //   job_road/jsoncpp     the jsoncpp road: ToJsonObject, the map's copy set
 //                        as "common", jsoncpp's writer
+//   job_invoke_order/ours, job_road_order/ours, job_road_order/jsoncpp
+//                        the same on the order-like request (nested items,
+//                        CJK names, a real in every fourth item)
 //   job_common/ours      the map's text, written from the map (AppendCommonText)
 //   job_common/snapshot  the map's copy (CommMap::Snapshot) and its text:
 //                        what the road was given before
@@ -37,6 +40,9 @@
 //                        converts a Java string (Utf8FromUtf16)
 //   job_text/ascii       the opened text's plain-ASCII scan, which lets a
 //                        result go to NewStringUTF as it stands
+//   json_real/write      WriteJsonReal of 0.85 (jsoncpp's "%.17g" text)
+//   json_real/read_short, json_real/read_17_digits
+//                        ReadJsonReal of "0.85" and of "0.84999999999999998"
 // Throughput counts the request text's bytes (the sealed text's for open).
 // The job_invoke, job_road and job_common rows also count heap allocations
 // per call (the counter "allocs", alloc_count.h); job_invoke, job_road and
@@ -47,13 +53,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <string>
 
 #include "alloc_count.h"
 #include "capi/vandrel.h"
 #include "bench_support.h"
+#include "common_map.h"
 #include "codec/hex_core.h"
 #include "codec/utf_transcode.h"
 #include "common/comm_map.h"
@@ -65,6 +71,7 @@
 #include "jsontext/lenient_json_reader.h"
 #include "host/tool_kit.h"
 #include "jsontext/compact_json.h"
+#include "jsontext/json_number.h"
 #include "jsontext/text_buffer.h"
 #include "jsoncpp_writer.h"
 #include "request_text.h"
@@ -76,32 +83,6 @@ namespace {
 constexpr int64_t kSizes[] = {256, 4096, 65536};
 constexpr int64_t kLargeSize = 1 << 20;
 constexpr unsigned char kKey[] = "0123456789abcdefXYZ";
-
-// The sixteen members the start-up profile collects, with the stand-in
-// host's answers.
-void FillCommonMap() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const std::lock_guard<std::mutex> lock(CommMap::Mutex());
-    CommMap& map = *CommMap::GetInstance();
-    map["gcp_code"] = "gcp-100";
-    map["game_code"] = "game-200";
-    map["game_name"] = "Demo Game";
-    map["package_name"] = "cn.qbex.demo";
-    map["server_version"] = "5.0.2";
-    map["client_version"] = "5.0.2.13";
-    map["game_version"] = "2.3.1";
-    map["simulator"] = 0;
-    map["aid"] = "";
-    map["android_id"] = "a1b2c3d4e5f60718";
-    map["network"] = 4;
-    map["os"] = 1;
-    map["os_version"] = "13";
-    map["mobile_model"] = "Pixel 7";
-    map["mobile_mfrs"] = "Google";
-    map["mobile_brand"] = "google";
-  });
-}
 
 using vandrel::HeapText;
 
@@ -137,6 +118,11 @@ std::string Request(const benchmark::State& state) {
   return RequestText(static_cast<std::size_t>(state.range(0)));
 }
 
+std::string OrderRequest(const benchmark::State& state) {
+  FillCommonMap();
+  return RequestText(static_cast<std::size_t>(state.range(0)), true);
+}
+
 // Both roads write the same bytes, or the rows are not run.
 bool RoadsAgree(benchmark::State& state, const std::string& request) {
   if (RoadText(request) == JsoncppRoadText(request)) return true;
@@ -146,8 +132,7 @@ bool RoadsAgree(benchmark::State& state, const std::string& request) {
 
 // --- invokeJob between taking the request's bytes and making the Java string ---
 
-void InvokeOurs(benchmark::State& state) {
-  const std::string request = Request(state);
+void Invoke(benchmark::State& state, const std::string& request) {
   if (!RoadsAgree(state, request)) return;
   const AllocationCount allocations;
   for (auto _ : state) {
@@ -181,6 +166,9 @@ void InvokeCapi(benchmark::State& state) {
   Finish(state, request.size());
 }
 
+void InvokeOurs(benchmark::State& state) { Invoke(state, Request(state)); }
+void InvokeOrder(benchmark::State& state) { Invoke(state, OrderRequest(state)); }
+
 void InvokeCopy(benchmark::State& state) {
   const std::string request = Request(state);
   if (!RoadsAgree(state, request)) return;
@@ -209,8 +197,7 @@ void InvokeJsoncpp(benchmark::State& state) {
 
 // --- The request's text with "common" ---
 
-void RoadOurs(benchmark::State& state) {
-  const std::string request = Request(state);
+void Road(benchmark::State& state, const std::string& request) {
   if (!RoadsAgree(state, request)) return;
   const AllocationCount allocations;
   for (auto _ : state) {
@@ -222,13 +209,18 @@ void RoadOurs(benchmark::State& state) {
   Finish(state, request.size());
 }
 
-void RoadJsoncpp(benchmark::State& state) {
-  const std::string request = Request(state);
+void RoadOurs(benchmark::State& state) { Road(state, Request(state)); }
+void RoadOrder(benchmark::State& state) { Road(state, OrderRequest(state)); }
+
+void RoadJsoncppOf(benchmark::State& state, const std::string& request) {
   const AllocationCount allocations;
   for (auto _ : state) benchmark::DoNotOptimize(JsoncppRoadText(request));
   allocations.Finish(state);
   Finish(state, request.size());
 }
+
+void RoadJsoncpp(benchmark::State& state) { RoadJsoncppOf(state, Request(state)); }
+void RoadOrderJsoncpp(benchmark::State& state) { RoadJsoncppOf(state, OrderRequest(state)); }
 
 // The map's text: the same work at every size.
 void CommonOurs(benchmark::State& state) {
@@ -378,6 +370,29 @@ void TextAsciiScan(benchmark::State& state) {
   Finish(state, json.size());
 }
 
+// --- One real, as the road writes and reads it ---
+
+void RealWrite(benchmark::State& state) {
+  char text[vandrel::kMaxNumberText];
+  double value = 0.85;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vandrel::WriteJsonReal(value, text));
+    benchmark::DoNotOptimize(value);
+  }
+}
+
+template <size_t N>
+void RealRead(benchmark::State& state, const char (&token)[N]) {
+  double value = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vandrel::ReadJsonReal(token, N - 1, &value));
+    benchmark::DoNotOptimize(value);
+  }
+}
+
+void RealReadShort(benchmark::State& state) { RealRead(state, "0.85"); }
+void RealReadLong(benchmark::State& state) { RealRead(state, "0.84999999999999998"); }
+
 void Register(const char* name, void (*fn)(benchmark::State&)) {
   benchmark::RegisterBenchmark(name, fn)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2]);
 }
@@ -398,6 +413,9 @@ void RegisterPayload() {
   RegisterLarge("job_invoke/jsoncpp", InvokeJsoncpp);
   RegisterLarge("job_road/ours", RoadOurs);
   RegisterLarge("job_road/jsoncpp", RoadJsoncpp);
+  Register("job_invoke_order/ours", InvokeOrder);
+  Register("job_road_order/ours", RoadOrder);
+  Register("job_road_order/jsoncpp", RoadOrderJsoncpp);
   benchmark::RegisterBenchmark("job_common/ours", CommonOurs)->Arg(kSizes[0]);
   benchmark::RegisterBenchmark("job_common/snapshot", CommonSnapshot)->Arg(kSizes[0]);
   Register("job_parse/ours", Parse);
@@ -410,14 +428,18 @@ void RegisterPayload() {
   Register("job_open/utf16", OpenUtf16);
   Register("job_text/utf8", TextToUtf8);
   Register("job_text/ascii", TextAsciiScan);
+  benchmark::RegisterBenchmark("json_real/write", RealWrite);
+  benchmark::RegisterBenchmark("json_real/read_short", RealReadShort);
+  benchmark::RegisterBenchmark("json_real/read_17_digits", RealReadLong);
   AddPair({"job_invoke", "ours", "copy"});
   AddPair({"job_invoke", "ours", "jsoncpp"});
   AddPair({"job_road", "ours", "jsoncpp"});
+  AddPair({"job_road_order", "ours", "jsoncpp"});
   AddPair({"job_common", "ours", "snapshot"});
   AddPair({"job_write", "ours", "jsoncpp"});
   AddPair({"job_parse", "ours", "jsoncpp"});
   AddPair({"job_seal", "inplace", "ours"});
-  for (const char* group : {"job_invoke", "job_road", "job_common", "job_parse", "job_write", "job_open"}) {
+  for (const char* group : {"job_invoke", "job_invoke_order", "job_road", "job_road_order", "job_common", "job_parse", "job_write", "job_open"}) {
     AddSolo({group, "ours"});
   }
   AddSolo({"job_seal", "inplace"});

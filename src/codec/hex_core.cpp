@@ -6,8 +6,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#elif defined(__aarch64__) && defined(__ARM_NEON)
-#include <arm_neon.h>
+#elif defined(__ARM_NEON)
+#include "codec/neon_ops.h"
 #endif
 
 namespace vandrel {
@@ -46,10 +46,10 @@ constexpr auto kValues = MakeValues();
 
 inline uint8_t ValueOf(char c) { return kValues[static_cast<unsigned char>(c)]; }
 
-// Sixteen bytes at a time with the vector unit every target of this
-// architecture has (SSE2 on x86-64, NEON on 64-bit ARM), by tables
-// elsewhere and for the last bytes.
-#if defined(__SSE2__) || (defined(__aarch64__) && defined(__ARM_NEON))
+// Sixteen bytes at a time with the vector unit of the build's baseline
+// (SSE2 on x86-64, NEON on 64-bit ARM and on 32-bit ARM built with it), by
+// tables elsewhere and for the last bytes.
+#if defined(__SSE2__) || defined(__ARM_NEON)
 constexpr bool kVectorHex = true;
 
 // The 32 digits of 16 bytes. All 16 are loaded before any digit is stored,
@@ -75,8 +75,8 @@ inline void EncodeGroup(const uint8_t* data, char* out) {
   const uint8x16_t digits = vld1q_u8(reinterpret_cast<const uint8_t*>(kDigits));
   const uint8x16_t bytes = vld1q_u8(data);
   uint8x16x2_t text;
-  text.val[0] = vqtbl1q_u8(digits, vshrq_n_u8(bytes, 4));
-  text.val[1] = vqtbl1q_u8(digits, vandq_u8(bytes, vdupq_n_u8(0x0F)));
+  text.val[0] = neon::Lookup16(digits, vshrq_n_u8(bytes, 4));
+  text.val[1] = neon::Lookup16(digits, vandq_u8(bytes, vdupq_n_u8(0x0F)));
   vst2q_u8(reinterpret_cast<uint8_t*>(out), text);  // interleaves high, low
 #endif
 }
@@ -98,7 +98,7 @@ inline __m128i Load16(const char16_t* text) {
   return _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)),
                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 8)));
 }
-#elif defined(__aarch64__) && defined(__ARM_NEON)
+#elif defined(__ARM_NEON)
 // 32 characters, even ones (high digits) in val[0], odd ones in val[1].
 inline uint8x16x2_t LoadPairs32(const char* text) {
   return vld2q_u8(reinterpret_cast<const uint8_t*>(text));
@@ -150,7 +150,7 @@ size_t HexDecodeVector(const Char* text, size_t count, uint8_t* out, bool* valid
                      _mm_packus_epi16(pairs(first), pairs(second)));
   }
   if (_mm_movemask_epi8(all_digits) != 0xFFFF) *valid = false;
-#elif defined(__aarch64__) && defined(__ARM_NEON)
+#elif defined(__ARM_NEON)
   const uint8x16_t zero_digit = vdupq_n_u8('0');
   const uint8x16_t first_letter = vdupq_n_u8('a');
   const uint8x16_t lower_case = vdupq_n_u8(0x20);
@@ -172,7 +172,7 @@ size_t HexDecodeVector(const Char* text, size_t count, uint8_t* out, bool* valid
     const uint8x16_t low = values(chars.val[1]);
     vst1q_u8(out + i, vorrq_u8(vshlq_n_u8(high, 4), low));
   }
-  if (vminvq_u8(all_digits) != 0xFF) *valid = false;
+  if (neon::MinAcross(all_digits) != 0xFF) *valid = false;
 #else
   (void)text;
   (void)count;

@@ -5,8 +5,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#elif defined(__aarch64__) && defined(__ARM_NEON)
-#include <arm_neon.h>
+#elif defined(__ARM_NEON)
+#include "codec/neon_ops.h"
 #endif
 
 namespace vandrel {
@@ -38,11 +38,11 @@ size_t NarrowAsciiRun(const char16_t* units, size_t count, char* out) {
     if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) != 0xFFFF) break;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(first, second));
   }
-#elif defined(__aarch64__) && defined(__ARM_NEON)
+#elif defined(__ARM_NEON)
   for (; i + kGroup <= count; i += kGroup) {
     const uint16x8_t first = vld1q_u16(reinterpret_cast<const uint16_t*>(units + i));
     const uint16x8_t second = vld1q_u16(reinterpret_cast<const uint16_t*>(units + i + 8));
-    if (vmaxvq_u16(vorrq_u16(first, second)) >= 0x80) break;
+    if (neon::MaxAcross(vorrq_u16(first, second)) >= 0x80) break;
     vst1q_u8(reinterpret_cast<uint8_t*>(out + i),
              vcombine_u8(vmovn_u16(first), vmovn_u16(second)));
   }
@@ -65,10 +65,10 @@ size_t WidenAsciiRun(const char* bytes, size_t size, char16_t* out) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(group, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(group, zero));
   }
-#elif defined(__aarch64__) && defined(__ARM_NEON)
+#elif defined(__ARM_NEON)
   for (; i + kGroup <= size; i += kGroup) {
     const uint8x16_t group = vld1q_u8(reinterpret_cast<const uint8_t*>(bytes + i));
-    if (vmaxvq_u8(group) >= 0x80) break;
+    if (neon::MaxAcross(group) >= 0x80) break;
     vst1q_u16(reinterpret_cast<uint16_t*>(out + i), vmovl_u8(vget_low_u8(group)));
     vst1q_u16(reinterpret_cast<uint16_t*>(out + i + 8), vmovl_u8(vget_high_u8(group)));
   }
@@ -89,10 +89,10 @@ size_t PlainAsciiRun(const char* bytes, size_t size) {
     const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
     if (_mm_movemask_epi8(_mm_or_si128(group, _mm_cmpeq_epi8(group, zero))) != 0) break;
   }
-#elif defined(__aarch64__) && defined(__ARM_NEON)
+#elif defined(__ARM_NEON)
   for (; i + kGroup <= size; i += kGroup) {
     const uint8x16_t group = vld1q_u8(reinterpret_cast<const uint8_t*>(bytes + i));
-    if (vmaxvq_u8(group) >= 0x80 || vminvq_u8(group) == 0) break;
+    if (neon::MaxAcross(group) >= 0x80 || neon::MinAcross(group) == 0) break;
   }
 #else
   (void)bytes;
@@ -115,12 +115,12 @@ size_t PlainAsciiFromUtf16Run(const char16_t* units, size_t count, char* out) {
     if (_mm_movemask_epi8(_mm_andnot_si128(nul, _mm_cmpeq_epi16(high, zero))) != 0xFFFF) break;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(first, second));
   }
-#elif defined(__aarch64__) && defined(__ARM_NEON)
+#elif defined(__ARM_NEON)
   for (; i + kGroup <= count; i += kGroup) {
     const uint16x8_t first = vld1q_u16(reinterpret_cast<const uint16_t*>(units + i));
     const uint16x8_t second = vld1q_u16(reinterpret_cast<const uint16_t*>(units + i + 8));
-    if (vmaxvq_u16(vorrq_u16(first, second)) >= 0x80 ||
-        vminvq_u16(vminq_u16(first, second)) == 0) {
+    if (neon::MaxAcross(vorrq_u16(first, second)) >= 0x80 ||
+        neon::MinAcross(vminq_u16(first, second)) == 0) {
       break;
     }
     vst1q_u8(reinterpret_cast<uint8_t*>(out + i),
@@ -143,14 +143,14 @@ size_t Utf8FromUtf16(const char16_t* units, size_t count, char* out) {
     const size_t run = NarrowAsciiRun(units + i, count - i, out);
     i += run;
     out += run;
-    // At least the group the vector stopped at by hand, then on while the
-    // text is not ASCII.
+    // The group the vector stopped at (or the last units): its ASCII by hand
+    // up to the first unit that is not, then on while the text is not
+    // ASCII, then back to the vector.
     const size_t group_end = std::min(count, i + kGroup);
-    while (i < count && (i < group_end || units[i] >= 0x80)) {
+    while (i < group_end && units[i] < 0x80) *out++ = Byte(units[i++]);
+    while (i < count && units[i] >= 0x80) {
       const uint32_t c = units[i++];
-      if (c < 0x80) {
-        *out++ = Byte(c);
-      } else if (c < 0x800) {
+      if (c < 0x800) {
         *out++ = Byte(0xC0 | (c >> 6));
         *out++ = Byte(0x80 | (c & 0x3F));
       } else if (!IsSurrogate(c)) {
@@ -179,13 +179,13 @@ size_t Utf16FromUtf8(const char* bytes, size_t size, char16_t* out) {
     const size_t run = WidenAsciiRun(bytes + i, size - i, out);
     i += run;
     out += run;
+    // As above: ASCII by hand to the first byte that is not, then on while
+    // the text is not ASCII.
     const size_t group_end = std::min(size, i + kGroup);
-    while (i < size && (i < group_end || s[i] >= 0x80)) {
+    while (i < group_end && s[i] < 0x80) *out++ = s[i++];
+    while (i < size && s[i] >= 0x80) {
       const uint8_t b1 = s[i];
-      if (b1 < 0x80) {
-        *out++ = b1;
-        i += 1;
-      } else if (b1 >= 0xC2 && b1 <= 0xDF) {
+      if (b1 >= 0xC2 && b1 <= 0xDF) {
         if (i + 1 < size && IsContinuation(s[i + 1])) {
           *out++ = static_cast<char16_t>(((b1 & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu));
           i += 2;

@@ -17,7 +17,8 @@
 //     becomes one U+FFFD.
 //
 // Runs of ASCII go sixteen bytes or units at a time (SSE2 on x86-64, NEON on
-// 64-bit ARM), the rest one character at a time.
+// 64-bit ARM and on 32-bit ARM built with it), the rest one character at a
+// time.
 #ifndef VANDREL_CODEC_UTF_TRANSCODE_H
 #define VANDREL_CODEC_UTF_TRANSCODE_H
 

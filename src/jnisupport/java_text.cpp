@@ -17,6 +17,35 @@ namespace {
 constexpr jsize kChunk = 1024;
 // Texts of up to this many bytes are decoded on the stack.
 constexpr size_t kStackUnits = 256;
+// Strings of up to this many characters are read in one critical region
+// (GetStringCritical) instead of a JNI call per chunk; nothing inside it but
+// transcoding or decoding, so the collector is held off briefly. Longer
+// strings are read a chunk at a time.
+constexpr jsize kMaxCritical = jsize{1} << 20;
+
+// Owns a string's critical region: released on every path, an exception
+// (out of memory while the text grows) included. Empty when the JVM gave no
+// characters; no exception is left pending then.
+class CriticalUnits {
+ public:
+  CriticalUnits(JNIEnv* env, jstring text)
+      : env_(env), text_(text), units_(env->GetStringCritical(text, nullptr)) {
+    if (units_ == nullptr) ClearPendingException(env);
+  }
+  ~CriticalUnits() {
+    if (units_ != nullptr) env_->ReleaseStringCritical(text_, units_);
+  }
+  CriticalUnits(const CriticalUnits&) = delete;
+  CriticalUnits& operator=(const CriticalUnits&) = delete;
+
+  explicit operator bool() const { return units_ != nullptr; }
+  const char16_t* get() const { return reinterpret_cast<const char16_t*>(units_); }
+
+ private:
+  JNIEnv* env_;
+  jstring text_;
+  const jchar* units_;
+};
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
@@ -55,10 +84,23 @@ LocalRef<jstring> NewFromText(JNIEnv* env, const char* text, size_t size) {
 
 // Hands a Java string to `use(units, count)` kChunk characters at a time,
 // never splitting a surrogate pair between two calls; `use` returns false to
-// stop early. False when the JVM did not give the characters.
+// stop early and calls no JNI function. False when the JVM did not give the
+// characters.
 template <typename Use>
 bool ReadChunks(JNIEnv* env, jstring text, Use use) {
   const jsize length = env->GetStringLength(text);
+  if (length > kChunk && length <= kMaxCritical) {
+    const CriticalUnits critical(env, text);
+    if (critical) {
+      for (jsize at = 0; at < length;) {
+        jsize count = std::min(length - at, kChunk);
+        if (at + count < length && IsHighSurrogate(critical.get()[at + count - 1])) --count;
+        if (!use(critical.get() + at, static_cast<size_t>(count))) break;
+        at += count;
+      }
+      return true;
+    }
+  }
   char16_t units[kChunk];
   for (jsize at = 0; at < length;) {
     jsize count = std::min(length - at, kChunk);
@@ -108,6 +150,9 @@ std::optional<std::string> JavaStringUtf8(JNIEnv* env, jstring text) {
 }
 
 JavaHex DecodeJavaHex(JNIEnv* env, jstring text, size_t first, size_t count, uint8_t* out) {
+  // By regions, not a critical region: a sealed text is Latin-1 in a JVM
+  // with compact strings, which GetStringCritical would first copy to UTF-16
+  // in a buffer of its own, a cost that outweighs the calls saved.
   char16_t units[kChunk];  // an even number: chunks hold whole digit pairs
   for (size_t done = 0; done < count;) {
     const size_t n = std::min(count - done, static_cast<size_t>(kChunk));

@@ -1,5 +1,7 @@
 // Java strings to native UTF-8 text and back, without calling Java: the
-// characters come out with GetStringRegion and go in with NewString (or
+// characters of a text come out in one critical region (GetStringCritical,
+// for strings up to a Mi characters) or with GetStringRegion a chunk at a
+// time, hex digits always by GetStringRegion, and go in with NewString (or
 // NewStringUTF for text that is plain ASCII, which is modified UTF-8 as it
 // stands), transcoded by codec/utf_transcode.h with exactly the JDK's results.
 //

@@ -2,12 +2,23 @@
 
 #include <cfenv>
 #include <cfloat>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <locale>
-#include <sstream>
 #include <stdexcept>
 #include <string>
+
+#if VANDREL_DOUBLE_TO_CHARS || VANDREL_DOUBLE_FROM_CHARS
+#include <charconv>
+#include <system_error>
+#endif
+#if VANDREL_DOUBLE_TO_CHARS && defined(__GLIBC__)
+#include <langinfo.h>
+#endif
+#if !VANDREL_DOUBLE_FROM_CHARS
+#include <sstream>
+#endif
 
 #include "jsontext/json_scan.h"
 
@@ -97,6 +108,56 @@ bool ReadFast(const char* p, const char* end, double* value) {
 #endif
 }
 
+#if VANDREL_DOUBLE_FROM_CHARS
+// True when a token that std::from_chars finds out of range is one whose
+// magnitude is at least 1 (it overflows, and jsoncpp's stream fails to
+// read it) rather than below 1 (it underflows to zero, which the stream
+// reads as a zero of the token's sign). Only the power of ten of the first
+// non-zero digit matters: no double is out of range between 1e-300 and
+// 1e300.
+bool Overflows(const char* p, const char* end) {
+  if (*p == '-') ++p;
+  while (p < end && *p == '0') ++p;
+  const char* const whole = p;
+  while (p < end && IsDigit(*p)) ++p;
+  long power = static_cast<long>(p - whole) - 1;  // of the first non-zero digit
+  if (p < end && *p == '.') {
+    const char* const fraction = ++p;
+    if (power < 0) {
+      while (p < end && *p == '0') ++p;
+      power = -static_cast<long>(p - fraction) - 1;
+    }
+    while (p < end && IsDigit(*p)) ++p;
+  }
+  long exponent = 0;
+  bool minus = false;
+  if (p < end) {  // 'e' or 'E', then a sign or a digit
+    ++p;
+    minus = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    for (; p < end; ++p) {
+      if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+    }
+  }
+  return power + (minus ? -exponent : exponent) >= 0;
+}
+
+// The value a correctly rounded strtod gives, as jsoncpp's stream does, from
+// std::from_chars; out of range, what the stream makes of the token.
+bool ReadByFromChars(const char* token, size_t size, double* value) {
+  const char* const end = token + size;
+  double read = 0;
+  const std::from_chars_result result = std::from_chars(token, end, read);
+  if (result.ptr != end) return false;
+  if (result.ec == std::errc()) {
+    *value = read;
+    return true;
+  }
+  if (result.ec != std::errc::result_out_of_range || Overflows(token, end)) return false;
+  *value = *token == '-' ? -0.0 : 0.0;
+  return true;
+}
+#else
 // The way jsoncpp reads it. One stream per thread in the classic locale; a
 // token much longer than a double needs gets a stream of its own, so no
 // thread keeps a huge one.
@@ -124,6 +185,33 @@ bool ReadByStream(const char* token, size_t size, double* value) {
   *value = read;
   return true;
 }
+#endif
+
+#if VANDREL_DOUBLE_TO_CHARS
+// jsoncpp turns a ',' that snprintf wrote in a comma locale into '.', and
+// keeps any other decimal point as it is: std::to_chars' '.' is its text
+// only when the locale's point is one of those two.
+bool DecimalPointIsPlain() {
+#if defined(__GLIBC__)
+  // glibc's localeconv() fills one static struct on every call (a race
+  // between threads); nl_langinfo reads the thread's locale in place.
+  const char* const point = nl_langinfo(RADIXCHAR);
+#else
+  const char* const point = std::localeconv()->decimal_point;
+#endif
+  return (point[0] == '.' || point[0] == ',') && point[1] == '\0';
+}
+#endif
+
+// The ".0" jsoncpp adds to a real that prints as an integer.
+char* MarkAsReal(char* out, char* end) {
+  for (const char* c = out; c < end; ++c) {
+    if (*c == '.' || *c == 'e') return end;
+  }
+  end[0] = '.';
+  end[1] = '0';
+  return end + 2;
+}
 
 }  // namespace
 
@@ -142,26 +230,34 @@ char* WriteJsonReal(double value, char* out) {
     std::char_traits<char>::copy(out, text, length);
     return out + length;
   }
+#if VANDREL_DOUBLE_TO_CHARS
+  // Exactly printf's "%.17g" in the C locale.
+  if (DecimalPointIsPlain()) {
+    const std::to_chars_result written =
+        std::to_chars(out, out + kMaxNumberText - 2, value, std::chars_format::general, 17);
+    if (written.ec != std::errc()) throw std::length_error("real number text too long");
+    return MarkAsReal(out, written.ptr);
+  }
+#endif
   // At most 24 bytes in the C locale; a locale's decimal point adds a few.
   const int printed = std::snprintf(out, kMaxNumberText - 2, "%.17g", value);
   if (printed < 0 || static_cast<size_t>(printed) >= kMaxNumberText - 2) {
     throw std::length_error("real number text too long");
   }
   char* const end = out + printed;
-  bool has_point_or_exponent = false;
   for (char* c = out; c < end; ++c) {
     if (*c == ',') *c = '.';
-    if (*c == '.' || *c == 'e') has_point_or_exponent = true;
   }
-  if (has_point_or_exponent) return end;
-  end[0] = '.';
-  end[1] = '0';
-  return end + 2;
+  return MarkAsReal(out, end);
 }
 
 bool ReadJsonReal(const char* token, size_t size, double* value) {
   if (size == 0 || !ReadsAsChecked()) return false;
+#if VANDREL_DOUBLE_FROM_CHARS
+  return ReadFast(token, token + size, value) || ReadByFromChars(token, size, value);
+#else
   return ReadFast(token, token + size, value) || ReadByStream(token, size, value);
+#endif
 }
 
 }  // namespace vandrel

@@ -35,6 +35,8 @@ import org.json.JSONObject;
 public final class JobBench {
   private static final String KEY = "0123456789abcdefXYZ";  // bytes 0 to 15 are the key
   private static final int[] SIZES = {256, 4096, 65536, 1 << 20};
+  /** The order-like requests, at the sizes of the goals. */
+  private static final int[] ORDER_SIZES = {256, 4096, 65536};
   /** Sealed texts of 4 KiB to 2 MiB characters: what the results of those requests come to. */
   private static final int[] STRING_LENGTHS = {4096, 65536, 1 << 20, 2 << 20};
 
@@ -55,6 +57,9 @@ public final class JobBench {
 
   /** One pass over the sizes in one order: invokeJob and parseJob at each, by size. */
   private record Pass(String order, Row[] invoke, Row[] parse) {}
+
+  /** Both passes over one kind of request, and its requests' bytes by size. */
+  private record KindPasses(Requests.Kind kind, int[] bytes, List<Pass> passes) {}
 
   private JobBench() {}
 
@@ -84,16 +89,6 @@ public final class JobBench {
     }
     int debugLinesBefore = Host.logged("d").size();
 
-    String[] requests = new String[SIZES.length];
-    String[] sealed = new String[SIZES.length];
-    int[] bytes = new int[SIZES.length];
-    for (int i = 0; i < SIZES.length; ++i) {
-      requests[i] = Requests.text(SIZES[i]);
-      bytes[i] = requests[i].getBytes(StandardCharsets.UTF_8).length;
-      sealed[i] = SdkDrive.invokeJob(context, KEY, requests[i]);
-      check(context, requests[i], sealed[i], common);
-    }
-
     StringBuilder out = new StringBuilder();
     out.append(String.format(Locale.ROOT,
         "JobBench: %s %s (%s), %d ms warm-up, %d samples of %d ms, median per call%n",
@@ -101,46 +96,66 @@ public final class JobBench {
         System.getProperty("os.arch"), settings.warmupMillis(), settings.samples(),
         settings.sampleNanos() / 1_000_000));
 
-    List<Pass> passes = new ArrayList<>();
-    for (boolean ascending : new boolean[] {true, false}) {
-      Row[] invoke = new Row[SIZES.length];
-      Row[] parse = new Row[SIZES.length];
-      for (int step = 0; step < SIZES.length; ++step) {
-        int i = ascending ? step : SIZES.length - 1 - step;
-        String request = requests[i];
-        String text = sealed[i];
-        double[] invokeTimes = compare(settings,
-            () -> SdkDrive.invokeJob(context, KEY, request),
-            () -> JavaPath.invoke(KEY, request, common));
-        invoke[i] = new Row("invokeJob", bytes[i], invokeTimes[0], invokeTimes[1]);
-        double[] parseTimes = compare(settings,
-            () -> SdkDrive.parseJob(context, KEY, text),
-            () -> JavaPath.parse(KEY, text));
-        parse[i] = new Row("parseJob", bytes[i], parseTimes[0], parseTimes[1]);
+    List<KindPasses> kinds = new ArrayList<>();
+    for (Requests.Kind kind : Requests.Kind.values()) {
+      int[] sizes = kind == Requests.Kind.ASCII ? SIZES : ORDER_SIZES;
+      String[] requests = new String[sizes.length];
+      String[] sealed = new String[sizes.length];
+      int[] bytes = new int[sizes.length];
+      for (int i = 0; i < sizes.length; ++i) {
+        requests[i] = Requests.text(kind, sizes[i]);
+        bytes[i] = requests[i].getBytes(StandardCharsets.UTF_8).length;
+        sealed[i] = SdkDrive.invokeJob(context, KEY, requests[i]);
+        check(context, requests[i], sealed[i], common);
       }
-      passes.add(new Pass(ascending ? "sizes ascending" : "sizes descending", invoke, parse));
-    }
-    for (Pass pass : passes) {
-      out.append("\n").append(pass.order()).append(":\n\n");
-      out.append("| operation | request bytes | native us | Java us | native/Java time"
-          + " | native ns/byte | Java ns/byte |\n|---|---:|---:|---:|---:|---:|---:|\n");
-      for (Row row : pass.invoke()) out.append(line(row));
-      for (Row row : pass.parse()) out.append(line(row));
-      out.append(String.format(Locale.ROOT,
-          "%ninvokeJob time: 64 KiB / 4 KiB %.1fx (Java %.1fx), 1 MiB / 64 KiB %.1fx (Java %.1fx);"
-              + " request bytes %.1fx and %.1fx%n",
-          growth(pass.invoke(), 2, 1), javaGrowth(pass.invoke(), 2, 1), growth(pass.invoke(), 3, 2),
-          javaGrowth(pass.invoke(), 3, 2), bytes[2] / (double) bytes[1], bytes[3] / (double) bytes[2]));
+
+      List<Pass> passes = new ArrayList<>();
+      for (boolean ascending : new boolean[] {true, false}) {
+        Row[] invoke = new Row[sizes.length];
+        Row[] parse = new Row[sizes.length];
+        for (int step = 0; step < sizes.length; ++step) {
+          int i = ascending ? step : sizes.length - 1 - step;
+          String request = requests[i];
+          String text = sealed[i];
+          double[] invokeTimes = compare(settings,
+              () -> SdkDrive.invokeJob(context, KEY, request),
+              () -> JavaPath.invoke(KEY, request, common));
+          invoke[i] = new Row("invokeJob", bytes[i], invokeTimes[0], invokeTimes[1]);
+          double[] parseTimes = compare(settings,
+              () -> SdkDrive.parseJob(context, KEY, text),
+              () -> JavaPath.parse(KEY, text));
+          parse[i] = new Row("parseJob", bytes[i], parseTimes[0], parseTimes[1]);
+        }
+        passes.add(new Pass(ascending ? "sizes ascending" : "sizes descending", invoke, parse));
+      }
+      kinds.add(new KindPasses(kind, bytes, passes));
+      for (Pass pass : passes) {
+        out.append("\n").append(kind.label).append(" requests, ").append(pass.order()).append(":\n\n");
+        out.append("| operation | request bytes | native us | Java us | native/Java time"
+            + " | native ns/byte | Java ns/byte |\n|---|---:|---:|---:|---:|---:|---:|\n");
+        for (Row row : pass.invoke()) out.append(line(row));
+        for (Row row : pass.parse()) out.append(line(row));
+        if (sizes.length == 4) {
+          out.append(String.format(Locale.ROOT,
+              "%ninvokeJob time: 64 KiB / 4 KiB %.1fx (Java %.1fx), 1 MiB / 64 KiB %.1fx (Java %.1fx);"
+                  + " request bytes %.1fx and %.1fx%n",
+              growth(pass.invoke(), 2, 1), javaGrowth(pass.invoke(), 2, 1), growth(pass.invoke(), 3, 2),
+              javaGrowth(pass.invoke(), 3, 2), bytes[2] / (double) bytes[1], bytes[3] / (double) bytes[2]));
+        }
+      }
     }
 
-    out.append("\nResult strings (ASCII hex) made by a native, no Java call:\n\n"
-        + "| characters | NewStringUTF us | NewString (UTF-16) us | NewStringUTF ns/char"
-        + " | NewString ns/char | NewString/NewStringUTF time |\n|---:|---:|---:|---:|---:|---:|\n");
+    out.append("\nResult strings (ASCII hex) made by a native: NewStringUTF and NewString without a Java call,"
+        + " a byte array and the String(byte[], int, int, int) constructor with one:\n\n"
+        + "| characters | NewStringUTF us | NewString (UTF-16) us | byte[] + constructor us | NewStringUTF ns/char"
+        + " | NewString/NewStringUTF time | constructor/NewStringUTF time |\n|---:|---:|---:|---:|---:|---:|---:|\n");
     for (int length : STRING_LENGTHS) {
       ResultStrings.prepare(length);
       double[] times = compare(settings, ResultStrings::fromModifiedUtf8, ResultStrings::fromUtf16);
-      out.append(String.format(Locale.ROOT, "| %d | %.1f | %.1f | %.2f | %.2f | %.2fx |%n", length,
-          times[0] / 1e3, times[1] / 1e3, times[0] / length, times[1] / length, times[1] / times[0]));
+      double[] constructor = compare(settings, ResultStrings::fromModifiedUtf8, ResultStrings::fromBytesByConstructor);
+      out.append(String.format(Locale.ROOT, "| %d | %.1f | %.1f | %.1f | %.2f | %.2fx | %.2fx |%n", length,
+          times[0] / 1e3, times[1] / 1e3, constructor[1] / 1e3, times[0] / length, times[1] / times[0],
+          constructor[1] / constructor[0]));
     }
 
     out.append("\nThe C interface (vandrel_seal, called by native code: no Java text, no Java string)"
@@ -163,15 +178,25 @@ public final class JobBench {
     int debugLines = Host.logged("d").size() - debugLinesBefore;
     out.append(String.format(Locale.ROOT, "%ndebug lines logged while timing: %d%n", debugLines));
     out.append("\nGoals (each in both orders):\n");
-    out.append(goal(passes, p -> p.invoke()[0].ratio(), 0.7, "invokeJob at most 0.7x the Java path's time at 226 B"));
-    out.append(goal(passes, p -> p.invoke()[1].ratio(), 0.3, "invokeJob at most 0.3x at 4 KiB"));
-    out.append(goal(passes, p -> p.invoke()[2].ratio(), 0.3, "invokeJob at most 0.3x at 64 KiB"));
-    out.append(goal(passes, p -> growth(p.invoke(), 2, 1), 17, "invokeJob 64 KiB at most 17x the 4 KiB time"));
-    out.append(goal(passes, p -> growth(p.invoke(), 3, 2), 17, "invokeJob 1 MiB at most 17x the 64 KiB time"));
-    for (int i = 0; i < 3; ++i) {
-      int size = i;
-      out.append(goal(passes, p -> p.parse()[size].ratio(), 0.8,
-          "parseJob at most 0.8x the Java path's time at " + bytes[i] + " B"));
+    for (KindPasses kind : kinds) {
+      List<Pass> passes = kind.passes();
+      String of = " (" + kind.kind().label + ")";
+      out.append(goal(passes, p -> p.invoke()[0].ratio(), 0.5,
+          "invokeJob at most 0.5x the Java path's time at " + kind.bytes()[0] + " B" + of));
+      for (int i = 1; i < 3; ++i) {
+        int size = i;
+        out.append(goal(passes, p -> p.invoke()[size].ratio(), 0.2,
+            "invokeJob at most 0.2x at " + kind.bytes()[i] + " B" + of));
+      }
+      for (int i = 1; i < 3; ++i) {
+        int size = i;
+        out.append(goal(passes, p -> p.parse()[size].ratio(), 0.3,
+            "parseJob at most 0.3x at " + kind.bytes()[i] + " B" + of));
+      }
+      if (kind.bytes().length == 4) {
+        out.append(goal(passes, p -> growth(p.invoke(), 2, 1), 17, "invokeJob 64 KiB at most 17x the 4 KiB time" + of));
+        out.append(goal(passes, p -> growth(p.invoke(), 3, 2), 17, "invokeJob 1 MiB at most 17x the 64 KiB time" + of));
+      }
     }
 
     out.append(String.format(Locale.ROOT, "  %s vandrel_seal at most 0.6x invokeJob's time at 4 KiB: %.2fx (goal <= 0.60x)%n",

@@ -40,6 +40,8 @@ class JavaTextTest {
   static final String KEY = "0123456789abcdef";
   /** Characters the library reads out of the JVM at a time. */
   static final int CHUNK = 1024;
+  /** Strings up to this many characters are read in one critical region, longer ones by regions. */
+  static final int CRITICAL = 1 << 20;
 
   static final AtomicLong STRINGS = new AtomicLong();
   static final AtomicLong TEXTS = new AtomicLong();
@@ -222,7 +224,8 @@ class JavaTextTest {
   }
 
   /**
-   * The library reads a string 1024 characters at a time: a pair across the
+   * The library reads a string 1024 characters at a time (out of one
+   * critical region up to a Mi characters, by GetStringRegion beyond): a pair across the
    * end of a chunk is read whole, a lone high surrogate at the end of one is
    * still alone, and a U+0000 anywhere ends the text.
    */
@@ -242,6 +245,12 @@ class JavaTextTest {
       }
     }
     encodesAsTheJdk("\u4E2D".repeat(100_000) + "\uD83D\uDE00".repeat(50_000));
+    // Either side of the bound between the critical region and the regions.
+    for (int length : new int[] {CRITICAL, CRITICAL + 1}) {
+      String pair = "x".repeat(CHUNK - 1) + "\uD83D\uDE00";
+      encodesAsTheJdk(pair + "y".repeat(length - pair.length() - 2) + "\uD83D\uDE00");
+      encodesAsTheJdk(pair + "y".repeat(length - pair.length() - 1) + "\uD83D");
+    }
   }
 
   @Test
@@ -309,6 +318,14 @@ class JavaTextTest {
     String plain = "{\"msg\":\"" + "ok ".repeat(3000) + "\"}";
     String sealed = PayloadOracle.seal(plain, KEY);
     assertEquals(plain, SdkDrive.parseJob(context, KEY, sealed));
+    // Digits either side of the bound between the critical region and the regions.
+    for (int length : new int[] {CRITICAL - 64, CRITICAL + 64}) {
+      String longPlain = "{\"msg\":\"" + "k".repeat(length / 2 - 64) + "\"}";
+      String longSealed = PayloadOracle.seal(longPlain, KEY);
+      assertEquals(longPlain, SdkDrive.parseJob(context, KEY, longSealed), longSealed.length() + " digits");
+      String broken = longSealed.substring(0, longSealed.length() - 40) + 'g' + longSealed.substring(longSealed.length() - 39);
+      assertEquals("", SdkDrive.parseJob(context, KEY, broken), longSealed.length() + " digits, one not hex");
+    }
     for (int at : new int[] {0, 1, CHUNK - 1, CHUNK, CHUNK + 1, 2 * CHUNK, sealed.length() - 32, sealed.length() - 1}) {
       for (char bad : new char[] {'\u0130', '\u0161', '\u8030', '\uFF41', '\u0000', 'g', '\uD800'}) {
         String broken = sealed.substring(0, at) + bad + sealed.substring(at + 1);
