@@ -163,15 +163,16 @@ public final class JobBench {
         + "| request bytes | vandrel_seal us | invokeJob us | vandrel_seal/invokeJob time |\n|---:|---:|---:|---:|\n");
     double[] capiRatios = new double[SIZES.length - 1];
     for (int i = 0; i < SIZES.length - 1; ++i) {
-      String request = requests[i];
-      CapiSeal.prepare(KEY.getBytes(StandardCharsets.UTF_8), request.getBytes(StandardCharsets.UTF_8));
-      if (CapiSeal.seal() != sealed[i].length()) {
+      String request = Requests.text(Requests.Kind.ASCII, SIZES[i]);
+      byte[] requestBytes = request.getBytes(StandardCharsets.UTF_8);
+      CapiSeal.prepare(KEY.getBytes(StandardCharsets.UTF_8), requestBytes);
+      if (CapiSeal.seal() != SdkDrive.invokeJob(context, KEY, request).length()) {
         throw new IllegalStateException("vandrel_seal gave another length than invokeJob");
       }
       double[] times = compare(settings, () -> CapiSeal.seal() > 0 ? "" : null,
           () -> SdkDrive.invokeJob(context, KEY, request));
       capiRatios[i] = times[0] / times[1];
-      out.append(String.format(Locale.ROOT, "| %d | %.1f | %.1f | %.2fx |%n", bytes[i], times[0] / 1e3,
+      out.append(String.format(Locale.ROOT, "| %d | %.1f | %.1f | %.2fx |%n", requestBytes.length, times[0] / 1e3,
           times[1] / 1e3, capiRatios[i]));
     }
 
