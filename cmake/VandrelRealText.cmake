@@ -3,18 +3,28 @@
 # precision of 17 gives the same digits and std::from_chars the same value,
 # faster and without iostreams. A C++ library may lack either for doubles
 # (older libc++ has floating-point to_chars but not from_chars), so each is
-# checked on its own, and each missing one keeps the stdio road. "stdio"
-# forces both stdio roads, so CI builds the fallback too.
-set(VANDREL_REAL_TEXT "auto" CACHE STRING
-    "Reals as text: auto (std::to_chars / std::from_chars where the C++ library has them for double) or stdio (snprintf / istringstream)")
-set_property(CACHE VANDREL_REAL_TEXT PROPERTY STRINGS auto stdio)
-if(NOT VANDREL_REAL_TEXT MATCHES "^(auto|stdio)$")
-  message(FATAL_ERROR "VANDREL_REAL_TEXT is auto or stdio, not '${VANDREL_REAL_TEXT}'")
+# checked on its own, and each missing one keeps the stdio road.
+#   auto    both where the C++ library has them
+#   small   from_chars only: to_chars for double brings its tables (over
+#           100 KiB) into a library that links the C++ library statically,
+#           which Android's size budgets cannot carry; the default on
+#           Android unless the C++ library is shared
+#   stdio   both stdio roads, so CI builds the fallback too
+if(ANDROID AND NOT VANDREL_SHARED_STL)
+  set(_vandrel_real_text_default small)
+else()
+  set(_vandrel_real_text_default auto)
+endif()
+set(VANDREL_REAL_TEXT "${_vandrel_real_text_default}" CACHE STRING
+    "Reals as text: auto (std::to_chars / std::from_chars where the C++ library has them for double), small (from_chars only) or stdio (snprintf / istringstream)")
+set_property(CACHE VANDREL_REAL_TEXT PROPERTY STRINGS auto small stdio)
+if(NOT VANDREL_REAL_TEXT MATCHES "^(auto|small|stdio)$")
+  message(FATAL_ERROR "VANDREL_REAL_TEXT is auto, small or stdio, not '${VANDREL_REAL_TEXT}'")
 endif()
 
 set(VANDREL_HAVE_DOUBLE_TO_CHARS OFF)
 set(VANDREL_HAVE_DOUBLE_FROM_CHARS OFF)
-if(VANDREL_REAL_TEXT STREQUAL "auto")
+if(NOT VANDREL_REAL_TEXT STREQUAL "stdio")
   include(CheckCXXSourceCompiles)
   set(CMAKE_REQUIRED_QUIET ON)
   # Linked, not only compiled: libstdc++ declares these before it ships them.
@@ -33,14 +43,16 @@ if(VANDREL_REAL_TEXT STREQUAL "auto")
       return static_cast<int>(read.ptr - argv[0]) + static_cast<int>(value);
     }]] VANDREL_CXX_DOUBLE_FROM_CHARS)
   unset(CMAKE_REQUIRED_QUIET)
-  set(VANDREL_HAVE_DOUBLE_TO_CHARS ${VANDREL_CXX_DOUBLE_TO_CHARS})
+  if(VANDREL_REAL_TEXT STREQUAL "auto")
+    set(VANDREL_HAVE_DOUBLE_TO_CHARS ${VANDREL_CXX_DOUBLE_TO_CHARS})
+  endif()
   set(VANDREL_HAVE_DOUBLE_FROM_CHARS ${VANDREL_CXX_DOUBLE_FROM_CHARS})
 endif()
 
 if(VANDREL_HAVE_DOUBLE_TO_CHARS)
   message(STATUS "vandrel: reals written by std::to_chars")
-elseif(VANDREL_REAL_TEXT STREQUAL "stdio")
-  message(STATUS "vandrel: reals written by snprintf (VANDREL_REAL_TEXT=stdio)")
+elseif(NOT VANDREL_REAL_TEXT STREQUAL "auto")
+  message(STATUS "vandrel: reals written by snprintf (VANDREL_REAL_TEXT=${VANDREL_REAL_TEXT})")
 else()
   message(STATUS "vandrel: reals written by snprintf (the C++ library has no std::to_chars for double)")
 endif()

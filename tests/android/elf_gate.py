@@ -78,6 +78,7 @@ GLIBC_NAMES = {
     "__isoc99_vsscanf": ("vsscanf", "glibc's C99 name of vsscanf"),
     "__libc_single_threaded": (None, "read by libstdc++'s headers; libc++ has no such import"),
     "getrandom": ("arc4random_buf", "the glibc branch of the system random source; on Android it calls arc4random_buf"),
+    "nl_langinfo": ("localeconv", "the glibc branch reads the locale's decimal point in place; bionic's (no nl_langinfo before API 26) calls localeconv"),
     "__dso_handle": (None, "defined by crtbegin on both systems"),
     "_GLOBAL_OFFSET_TABLE_": (None, "defined by the linker"),
 }
