@@ -1,15 +1,18 @@
 // The grammar of strict JSON (RFC 8259), walked once for the code that
 // reads it: the strict reader builds a tree as it goes
 // (strict_json_reader.cpp), the compact request writer writes and lays out
-// the request's text (compact_request.cpp). The walk owns the structure:
+// the request's text (compact_request.cpp), the payload tool's indenter
+// indents it (tools/payload/pretty_json.cpp). The walk owns the structure:
 // whitespace, brackets, member heads (a key, its colon), commas, a trailing
-// comma, jsoncpp's depth limit and nothing after the value; the handler
+// comma, the depth limit and nothing after the value; the handler
 // owns the tokens (what a string, a number or a literal is made into) and
 // the stack of open containers, whose innermost kind it tells the walk.
 //
 // No recursion: a text nested to jsoncpp's limit costs no more machine
 // stack than a flat one. The walk is a template on its handler, so the
 // handler's members are compiled in line, as in a loop of its own.
+//
+// The depth rule is jsoncpp's unless the caller names another (DepthRule).
 //
 //   struct Handler {
 //     bool InObject() const;                 // the innermost open container is an object
@@ -39,10 +42,23 @@ enum class StrictWalk {
   // One value of strict form, with nothing but whitespace after it.
   kDone,
   // Strict up to a value inside jsoncpp::kMaxDepth containers, where
-  // jsoncpp's reader throws whatever follows.
+  // jsoncpp's reader throws whatever follows (DepthRule::kContainers: up to
+  // a container opened there).
   kTooDeep,
   // Anything else: jsoncpp's reader defines it.
   kLeftToJsoncpp,
+};
+
+// How deep a text may nest. Either way the limit is jsoncpp::kMaxDepth
+// open containers; the rule is a template argument, so a walk checks only
+// its own.
+enum class DepthRule {
+  // jsoncpp's reader: a value inside the limit's containers is too deep,
+  // whatever it is (even a scalar or a text that breaks off there).
+  kJsoncpp,
+  // A container opened inside the limit's containers is too deep, even an
+  // empty one; a scalar there is not (the payload tool's indenter).
+  kContainers,
 };
 
 namespace strict_json_walk {
@@ -50,7 +66,7 @@ namespace strict_json_walk {
 // A member's key and colon at p (just after '{' or ',' and the spaces
 // after it); *at becomes the start of its value. jsoncpp reaches its depth
 // limit as soon as it starts on a value nested past it, whatever follows.
-template <typename Handler>
+template <DepthRule kRule, typename Handler>
 __attribute__((always_inline)) inline StrictWalk MemberHead(const char** at, const char* end, std::size_t depth,
                                                             Handler& handler) {
   const char* p = *at;
@@ -61,7 +77,7 @@ __attribute__((always_inline)) inline StrictWalk MemberHead(const char** at, con
     p = json_scan::SkipSpace(p, end);
     if (p == end || *p != ':') return StrictWalk::kLeftToJsoncpp;
   }
-  if (depth >= jsoncpp::kMaxDepth) return StrictWalk::kTooDeep;
+  if (kRule == DepthRule::kJsoncpp && depth >= jsoncpp::kMaxDepth) return StrictWalk::kTooDeep;
   handler.Member();
   *at = json_scan::SkipSpace(p + 1, end);
   return StrictWalk::kDone;
@@ -70,13 +86,14 @@ __attribute__((always_inline)) inline StrictWalk MemberHead(const char** at, con
 }  // namespace strict_json_walk
 
 // Walks the value at p (whitespace before it skipped) to the end of the text.
-template <typename Handler>
+template <DepthRule kRule = DepthRule::kJsoncpp, typename Handler>
 StrictWalk WalkStrictJson(const char* p, const char* end, Handler& handler) {
   std::size_t depth = 0;  // containers open
   for (;;) {
     // A value at p, inside `depth` containers (not too many).
     if (p == end) return StrictWalk::kLeftToJsoncpp;
     if (*p == '{' || *p == '[') {
+      if (kRule == DepthRule::kContainers && depth >= jsoncpp::kMaxDepth) return StrictWalk::kTooDeep;
       const bool is_object = *p == '{';
       const char* const at = p;
       p = json_scan::SkipSpace(p + 1, end);
@@ -91,11 +108,11 @@ StrictWalk WalkStrictJson(const char* p, const char* end, Handler& handler) {
         ++depth;
         if (is_object) {
           handler.BeginObject(at);
-          const StrictWalk head = strict_json_walk::MemberHead(&p, end, depth, handler);
+          const StrictWalk head = strict_json_walk::MemberHead<kRule>(&p, end, depth, handler);
           if (head != StrictWalk::kDone) return head;
         } else {
           handler.BeginArray(at);
-          if (depth >= jsoncpp::kMaxDepth) return StrictWalk::kTooDeep;
+          if (kRule == DepthRule::kJsoncpp && depth >= jsoncpp::kMaxDepth) return StrictWalk::kTooDeep;
         }
         continue;
       }
@@ -112,7 +129,7 @@ StrictWalk WalkStrictJson(const char* p, const char* end, Handler& handler) {
         handler.EndMember();
         if (p != end && *p == ',') {
           p = json_scan::SkipSpace(p + 1, end);
-          const StrictWalk head = strict_json_walk::MemberHead(&p, end, depth, handler);
+          const StrictWalk head = strict_json_walk::MemberHead<kRule>(&p, end, depth, handler);
           if (head != StrictWalk::kDone) return head;
           break;
         }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "jsontext/json_scan.h"
+#include "jsontext/strict_json_walk.h"
 #include "utf8.h"
 
 namespace payload {
@@ -40,71 +41,74 @@ void AppendUtf8(uint32_t code, std::string* out) {
 bool IsHighSurrogate(uint32_t code) { return code >= 0xd800 && code <= 0xdbff; }
 bool IsLowSurrogate(uint32_t code) { return code >= 0xdc00 && code <= 0xdfff; }
 
+// The handler of the strict walk (strict_json_walk.h) that indents: the walk
+// owns the structure, this class the tokens and the line breaks.
 class Indenter {
  public:
-  Indenter(const char* text, size_t size, std::string* out) : p_(text), end_(text + size), out_(*out) {}
+  Indenter(const char* text, size_t size, std::string* out) : begin_(text), end_(text + size), out_(*out) {}
 
   PrettyResult Run() {
     out_.clear();
-    out_.reserve(static_cast<size_t>(end_ - p_) * 2);
-    if (!Values()) return too_deep_ ? PrettyResult::kTooDeep : PrettyResult::kNotJson;
-    return PrettyResult::kDone;
+    out_.reserve(static_cast<size_t>(end_ - begin_) * 2);
+    const char* const value = vandrel::json_scan::SkipSpace(begin_, end_);
+    switch (vandrel::WalkStrictJson<vandrel::DepthRule::kContainers>(value, end_, *this)) {
+      case vandrel::StrictWalk::kDone:
+        return PrettyResult::kDone;
+      case vandrel::StrictWalk::kTooDeep:
+        return PrettyResult::kTooDeep;
+      case vandrel::StrictWalk::kLeftToJsoncpp:
+        break;
+    }
+    return PrettyResult::kNotJson;
   }
+
+  // The strict walk's handler.
+  bool InObject() const { return stack_.back() == '{'; }
+  const char* Scalar(const char* p) {
+    const char c = *p;
+    if (c == '"') return String(p);
+    if (c == '-' || IsDigit(c)) return Number(p);
+    const char* after = Literal(p, "true");
+    if (after == nullptr) after = Literal(p, "false");
+    if (after == nullptr) after = Literal(p, "null");
+    return after;
+  }
+  const char* Key(const char* p) {
+    if (first_member_) {
+      first_member_ = false;
+    } else {
+      out_ += ',';
+      NewLine();
+    }
+    return String(p);
+  }
+  void Member() { out_ += ": "; }
+  void EndMember() {}
+  void NextElement() {
+    out_ += ',';
+    NewLine();
+  }
+  void BeginObject(const char*) {
+    Open('{');
+    first_member_ = true;
+  }
+  void BeginArray(const char*) { Open('['); }
+  void EmptyObject(const char*, const char*) { out_ += "{}"; }
+  void EmptyArray(const char*, const char*) { out_ += "[]"; }
+  void EndObject(const char*) { Close('}'); }
+  void EndArray(const char*) { Close(']'); }
 
  private:
-  // The whole text: one value and blanks around it.
-  bool Values() {
-    for (;;) {
-      SkipBlanks();
-      if (p_ == end_) return false;
-      const char c = *p_;
-      if (c == '{' || c == '[') {
-        if (stack_.size() == kMaxPrettyDepth) {
-          too_deep_ = true;
-          return false;
-        }
-        const char close = c == '{' ? '}' : ']';
-        ++p_;
-        SkipBlanks();
-        if (p_ != end_ && *p_ == close) {
-          ++p_;
-          out_ += c;
-          out_ += close;
-        } else {
-          stack_.push_back(c);
-          out_ += c;
-          NewLine();
-          if (c == '{' && !Key()) return false;
-          continue;  // its first member or element
-        }
-      } else if (!Scalar()) {
-        return false;
-      }
-      // A value is complete: close containers, or go on to the next member.
-      for (;;) {
-        SkipBlanks();
-        if (stack_.empty()) return p_ == end_;
-        if (p_ == end_) return false;
-        const char close = stack_.back() == '{' ? '}' : ']';
-        if (*p_ == close) {
-          ++p_;
-          stack_.pop_back();
-          NewLine();
-          out_ += close;
-          continue;
-        }
-        if (*p_ != ',') return false;
-        ++p_;
-        out_ += ',';
-        NewLine();
-        if (stack_.back() == '{' && !Key()) return false;
-        break;
-      }
-    }
+  void Open(char bracket) {
+    stack_.push_back(bracket);
+    out_ += bracket;
+    NewLine();
   }
 
-  void SkipBlanks() {
-    while (p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+  void Close(char bracket) {
+    stack_.pop_back();
+    NewLine();
+    out_ += bracket;
   }
 
   void NewLine() {
@@ -112,38 +116,18 @@ class Indenter {
     out_.append(2 * stack_.size(), ' ');
   }
 
-  // A member's name and its colon.
-  bool Key() {
-    SkipBlanks();
-    if (p_ == end_ || *p_ != '"' || !String()) return false;
-    SkipBlanks();
-    if (p_ == end_ || *p_ != ':') return false;
-    ++p_;
-    out_ += ": ";
-    return true;
-  }
-
-  bool Scalar() {
-    const char c = *p_;
-    if (c == '"') return String();
-    if (c == '-' || IsDigit(c)) return Number();
-    return Literal("true") || Literal("false") || Literal("null");
-  }
-
-  bool Literal(const char* word) {
+  const char* Literal(const char* p, const char* word) {
     const size_t length = std::strlen(word);
-    if (static_cast<size_t>(end_ - p_) < length || std::memcmp(p_, word, length) != 0) return false;
-    out_.append(p_, length);
-    p_ += length;
-    return true;
+    if (static_cast<size_t>(end_ - p) < length || std::memcmp(p, word, length) != 0) return nullptr;
+    out_.append(p, length);
+    return p + length;
   }
 
-  bool Number() {
+  const char* Number(const char* p) {
     vandrel::json_scan::NumberToken token;
-    if (!vandrel::json_scan::ScanNumber(p_, end_, &token)) return false;
-    out_.append(p_, token.end);
-    p_ = token.end;
-    return true;
+    if (!vandrel::json_scan::ScanNumber(p, end_, &token)) return nullptr;
+    out_.append(p, token.end);
+    return token.end;
   }
 
   // The four hex digits at `at`, or -1.
@@ -158,69 +142,67 @@ class Indenter {
     return code;
   }
 
-  // The escape at p_ (a backslash).
-  bool Escape() {
-    if (end_ - p_ < 2) return false;
-    const char kind = p_[1];
+  // The escape at p (a backslash); past it, or null.
+  const char* Escape(const char* p) {
+    if (end_ - p < 2) return nullptr;
+    const char kind = p[1];
     if (kind != '\0' && std::strchr("\"\\/bfnrt", kind) != nullptr) {
-      out_.append(p_, 2);
-      p_ += 2;
-      return true;
+      out_.append(p, 2);
+      return p + 2;
     }
-    if (kind != 'u') return false;
-    const long code = Hex4(p_ + 2);
-    if (code < 0) return false;
+    if (kind != 'u') return nullptr;
+    const long code = Hex4(p + 2);
+    if (code < 0) return nullptr;
     const auto unit = static_cast<uint32_t>(code);
-    if (IsHighSurrogate(unit) && end_ - p_ >= 12 && p_[6] == '\\' && p_[7] == 'u') {
-      const long low = Hex4(p_ + 8);
+    if (IsHighSurrogate(unit) && end_ - p >= 12 && p[6] == '\\' && p[7] == 'u') {
+      const long low = Hex4(p + 8);
       if (low >= 0 && IsLowSurrogate(static_cast<uint32_t>(low))) {
         AppendUtf8(0x10000 + ((unit - 0xd800) << 10) + (static_cast<uint32_t>(low) - 0xdc00), &out_);
-        p_ += 12;
-        return true;
+        return p + 12;
       }
     }
     if (unit < 0xa0 || IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-      out_.append(p_, 6);  // ASCII, a C1 control or half a pair: as written
+      out_.append(p, 6);  // ASCII, a C1 control or half a pair: as written
     } else {
       AppendUtf8(unit, &out_);
     }
-    p_ += 6;
-    return true;
+    return p + 6;
   }
 
-  bool String() {
+  // The string at p (its quote); past it, or null.
+  const char* String(const char* p) {
     out_ += '"';
-    ++p_;
-    while (p_ != end_) {
-      const auto c = static_cast<unsigned char>(*p_);
+    ++p;
+    while (p != end_) {
+      const auto c = static_cast<unsigned char>(*p);
       if (c == '"') {
         out_ += '"';
-        ++p_;
-        return true;
+        return p + 1;
       }
       if (c == '\\') {
-        if (!Escape()) return false;
+        p = Escape(p);
+        if (p == nullptr) return nullptr;
       } else if (c < 0x20) {
-        return false;
+        return nullptr;
       } else if (c < 0x80) {
         out_ += static_cast<char>(c);
-        ++p_;
+        ++p;
       } else {
         const size_t length =
-            Utf8SequenceLength(reinterpret_cast<const unsigned char*>(p_), static_cast<size_t>(end_ - p_));
-        if (length == 0) return false;
-        out_.append(p_, length);
-        p_ += length;
+            Utf8SequenceLength(reinterpret_cast<const unsigned char*>(p), static_cast<size_t>(end_ - p));
+        if (length == 0) return nullptr;
+        out_.append(p, length);
+        p += length;
       }
     }
-    return false;
+    return nullptr;
   }
 
-  const char* p_;
+  const char* const begin_;
   const char* const end_;
   std::string& out_;
-  std::vector<char> stack_;  // '{' or '[' for each open container
-  bool too_deep_ = false;
+  std::vector<char> stack_;    // '{' or '[' for each open container
+  bool first_member_ = false;  // an object has opened and no key is read yet
 };
 
 }  // namespace

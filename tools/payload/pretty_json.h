@@ -11,7 +11,9 @@ namespace payload {
 
 // Deeper than this, an indented text grows with the square of its depth
 // (each line is indented by its depth), so it is left compact. The same as
-// the library's JSON reader takes.
+// the library's JSON reader takes, counted as the strict walk's
+// DepthRule::kContainers counts: a container opened inside this many is
+// too deep, even an empty one; a scalar there is not.
 constexpr size_t kMaxPrettyDepth = vandrel::jsoncpp::kMaxDepth;
 
 enum class PrettyResult { kDone, kNotJson, kTooDeep };
@@ -24,8 +26,9 @@ enum class PrettyResult { kDone, kNotJson, kTooDeep };
 // pair, which are not characters. No line break after the last line.
 //
 // kNotJson (RFC 8259 strictly: one value, UTF-8, no comments or trailing
-// commas) and kTooDeep leave *out in an unspecified state. Nothing here
-// recurses: the depth lives in a vector, not on the stack.
+// commas) and kTooDeep leave *out in an unspecified state. The grammar is
+// the library's strict walk (jsontext/strict_json_walk.h), which does not
+// recurse: the depth lives in a vector, not on the stack.
 PrettyResult PrettyJson(const char* text, size_t size, std::string* out);
 
 }  // namespace payload
