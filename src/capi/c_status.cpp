@@ -4,6 +4,7 @@
 #include "capi/vandrel.h"
 
 extern "C" const char* vandrel_status_text(int status) {
+  // clang-format off
   switch (status) {
     case VANDREL_OK: return "ok";
     case VANDREL_BAD_ARGUMENT: return "bad argument";
@@ -16,6 +17,7 @@ extern "C" const char* vandrel_status_text(int status) {
     case VANDREL_BAD_ENVELOPE: return "bad response envelope";
     case VANDREL_FAILED: return "failed";
   }
+  // clang-format on
   return "unknown status";
 }
 

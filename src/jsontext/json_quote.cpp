@@ -77,6 +77,7 @@ char* EscapeOne(const char** s, const char* end, char* out) {
   const unsigned char c = static_cast<unsigned char>(**s);
   if (c < 0x80) {
     ++*s;
+    // clang-format off
     switch (c) {
       case '"': return WriteShort('"', out);
       case '\\': return WriteShort('\\', out);
@@ -90,6 +91,7 @@ char* EscapeOne(const char** s, const char* end, char* out) {
         *out = static_cast<char>(c);  // plain after all
         return out + 1;
     }
+    // clang-format on
   }
   const unsigned code = ReadStep(s, end);
   if (code < 0x10000) return WriteU(code, out);

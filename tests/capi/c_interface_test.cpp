@@ -169,6 +169,7 @@ int SealWith(const char* key, size_t key_len, const char* request, size_t reques
   return vandrel_seal(key, key_len, request, request_len, out, out_len);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rows, CInterfaceBadInputTest,
     testing::Values(
@@ -313,6 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  VANDREL_BAD_ARGUMENT}),
     RowName());
+// clang-format on
 
 struct BadParam {
   const char* name;
@@ -384,6 +386,7 @@ TEST_P(CInterfaceSealTest, OpensWithOpenSslToTheJsoncppRoadsText) {
   EXPECT_EQ(opened.str(), JsoncppText(request));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rows, CInterfaceSealTest,
     testing::Values(
@@ -399,6 +402,7 @@ INSTANTIATE_TEST_SUITE_P(
         SealCase{"Strict1000Levels", Deep(999)},
         SealCase{"Exactly16Bytes", R"({"aaaaaaaaaa":1})"}),
     RowName());
+// clang-format on
 
 TEST_F(CInterfaceTest, AKeyLongerThan16BytesSealsAsItsFirst16) {
   const Result longer = Seal("{\"a\":1}", std::string(kKey) + "and then some");
@@ -460,11 +464,15 @@ TEST(CInterfaceOpen, DigitsAfterTheLastWholeBlockAreIgnored) {
 // --- The common map ---
 
 TEST_F(CInterfaceTest, ParametersAreTheCommonMapsMembers) {
+  // clang-format off
   ASSERT_EQ(vandrel_set_param("uid", 3, "4\xC3\xA9" "2", 4), VANDREL_OK);
+  // clang-format on
   Result uid;
   uid.status = vandrel_get_param("uid", 3, &uid.text, &uid.length);
   ASSERT_EQ(uid.status, VANDREL_OK);
+  // clang-format off
   EXPECT_EQ(uid.str(), "4\xC3\xA9" "2");
+  // clang-format on
   Result network;
   network.status = vandrel_get_param("network", 7, &network.text, &network.length);
   EXPECT_EQ(network.str(), "1");

@@ -122,6 +122,7 @@ TEST_P(HexDecodeTest, DecodesOrRejects) {
   EXPECT_EQ(bytes.get()[n], 0) << "terminating zero byte";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, HexDecodeTest,
     testing::Values(
@@ -143,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Space", "0 ", std::nullopt},
         DecodeCase{"HighBitBytes", "\xc3\xa9", std::nullopt}),
     vandrel::test_support::RowName());
+// clang-format on
 
 TEST(HexDecode, NullTextGivesNull) { EXPECT_EQ(HexUtils::HexDecode(nullptr), nullptr); }
 

@@ -25,6 +25,7 @@ TEST_P(UrlEncodeTest, DecodesTheEncodingBack) {
   EXPECT_EQ(UrlUtils::UrlDecode(GetParam().encoded), GetParam().plain);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, UrlEncodeTest,
     testing::Values(
@@ -39,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"ControlAndDelete", "\t\n\x7f", "%09%0A%7F"},
         UrlCase{"UpperCaseEscapeDigits", "\xab\xcd\xef", "%AB%CD%EF"}),
     vandrel::test_support::RowName());
+// clang-format on
 
 struct DecodeCase {
   const char* name;
@@ -50,6 +52,7 @@ class UrlDecodeTest : public vandrel::test_support::RowTest<DecodeCase> {};
 
 TEST_P(UrlDecodeTest, Decodes) { EXPECT_EQ(UrlUtils::UrlDecode(GetParam().encoded), GetParam().plain); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, UrlDecodeTest,
     testing::Values(
@@ -68,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"EscapeEndingTheText", "ab%41", "abA"},
         DecodeCase{"EscapesBackToBack", "%41%42%43", "ABC"}),
     vandrel::test_support::RowName());
+// clang-format on
 
 TEST(UrlUtils, RoundTripsEveryByteValue) {
   std::string all;

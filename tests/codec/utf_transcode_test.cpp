@@ -65,6 +65,7 @@ TEST_P(JdkDecodeTest, GivesTheJdksUnits) {
   EXPECT_EQ(ReferenceUtf16FromUtf8(row.bytes), row.units) << "reference";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rows, JdkDecodeTest,
     testing::Values(
@@ -106,6 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeRow{"PairThenCut", Bytes({0xF0, 0x90, 0x80, 0x80, 0xF0, 0x90}),
                   {0xD800, 0xDC00, R}}),
     vandrel::test_support::RowName());
+// clang-format on
 
 struct EncodeRow {
   const char* name;
@@ -121,6 +123,7 @@ TEST_P(JdkEncodeTest, GivesTheJdksBytes) {
   EXPECT_EQ(ReferenceUtf8FromUtf16(row.units), row.bytes) << "reference";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rows, JdkEncodeTest,
     testing::Values(
@@ -135,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeRow{"Zero", std::u16string(1, char16_t{0}), std::string(1, '\0')},
         EncodeRow{"UFFFF", std::u16string(1, char16_t{0xFFFF}), Bytes({0xEF, 0xBF, 0xBF})}),
     vandrel::test_support::RowName());
+// clang-format on
 
 // --- the fast code against the reference, where the vector loops meet the
 // rest ---

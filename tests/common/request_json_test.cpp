@@ -146,6 +146,7 @@ TEST_P(RequestJsonTest, AgreesWithTheJsoncppRoad) {
   EXPECT_EQ(Library(request), JsoncppRoad(request));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Requests, RequestJsonTest,
     testing::Values(
@@ -179,6 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"StrictArraysDepth1001", NestedText(Shape::kArrays, 1001)},
         RequestCase{"LenientDepth1001", NestedText(Shape::kMixed, 1001, {"", false, true})}),
     vandrel::test_support::RowName());
+// clang-format on
 
 TEST_F(CommonMapTest, TheRoadsResultHasTheRoomAskedFor) {
   const auto room = [](std::size_t size) { return 2 * size + 40; };

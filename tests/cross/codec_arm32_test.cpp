@@ -84,9 +84,11 @@ void HexEncodes() {
 // Digits of either case, decoded as bytes and as UTF-16 units; then each
 // position spoilt in turn by a character that is no digit.
 void HexDecodes() {
+  // clang-format off
   const char16_t kNotDigits[] = {'g', 'G', '/', ':', '@', '`', ' ', 0, 0x7F, 0x80, 0xFF,
                                  0x130,  // its low byte is '0'
                                  0x141, 0xFF10, 0xFF41};
+  // clang-format on
   for (const size_t n : Lengths()) {
     std::vector<uint8_t> bytes(n);
     for (auto& b : bytes) b = static_cast<uint8_t>(g_rng());
@@ -133,6 +135,7 @@ std::u16string RandomUnits() {
   for (size_t p = 0; p < pieces; ++p) {
     const size_t run = Below(3) == 0 ? Below(70) : Below(20);
     for (size_t i = 0; i < run; ++i) units += static_cast<char16_t>(1 + Below(0x7F));
+    // clang-format off
     switch (Below(7)) {
       case 0: units += static_cast<char16_t>(0x80 + Below(0x780)); break;   // two bytes
       case 1: units += static_cast<char16_t>(0x800 + Below(0xD000)); break;  // three
@@ -142,6 +145,7 @@ std::u16string RandomUnits() {
       case 5: units += static_cast<char16_t>(0xE000 + Below(0x2000)); break;
       default: break;
     }
+    // clang-format on
   }
   return units;
 }

@@ -175,6 +175,7 @@ struct Turns {
   std::vector<TurnStep> steps;
 };
 
+// clang-format off
 const Turns kTurns[] = {
     {"ANewThreadContinuesTheChain", true,
      {{0, TurnStep::kCbc, 32, &kKey, true}, {1, TurnStep::kCbc, 32, nullptr, false}}},
@@ -198,6 +199,7 @@ const Turns kTurns[] = {
     {"DecryptionInTurns", false,
      {{0, TurnStep::kCbc, 32, &kKey, true}, {1, TurnStep::kCbc, 32, nullptr, false}}},
 };
+// clang-format on
 
 TEST(AesModule, ACallContinuesWhatACallOnAnotherThreadLeft) {
   Worker workers[2];

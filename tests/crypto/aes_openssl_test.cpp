@@ -110,12 +110,14 @@ struct CounterCase {
   const char* next;  // the counter of the second block, by the rule
 };
 
+// clang-format off
 const CounterCase kCounterCases[] = {
     {"CarryAcrossSixBytes", "00112233445566778800ffffffffffff", "00112233445566778801000000000000"},
     {"CarryIntoTheHighHalf", "0123456789abcdefffffffffffffffff", "0123456789abcdf00000000000000000"},
     {"AllOnesWrapsToZero", "ffffffffffffffffffffffffffffffff", "00000000000000000000000000000000"},
     {"NoCarry", "000000000000000000000000000000fe", "000000000000000000000000000000ff"},
 };
+// clang-format on
 
 TEST_P(BackendOpenSslTest, CounterCarriesAndWraps) {
   Random random(11);

@@ -194,6 +194,7 @@ TEST_P(RoundTripTest, OpeningGivesThePlainTextBack) {
   EXPECT_EQ(Open(Seal(GetParam().text)), GetParam().text);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Texts, RoundTripTest,
     testing::Values(RoundTripCase{"Empty", ""},
@@ -205,6 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTripCase{"Utf8", "\xe8\xaf\xb7\xe6\xb1\x82\xe5\x8f\x82\xe6\x95\xb0"},
                     RoundTripCase{"Json", R"({"common":{"game_version":"1.0"},"id":7})"}),
     vandrel::test_support::RowName());
+// clang-format on
 
 struct BadTextCase {
   const char* name;
@@ -301,11 +303,13 @@ TEST_P(ShortKeyTest, SealOpenAndIvGiveNothingAndReadNoFurther) {
   EXPECT_EQ(Bytes(AesUtils::GetIv32(key.chars())), nullptr);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Keys, ShortKeyTest,
                          testing::Values(ShortKeyCase{"Empty", ""}, ShortKeyCase{"FiveBytes", "short"},
                                          ShortKeyCase{"FifteenBytes", "0123456789abcde"},
                                          ShortKeyCase{"ZeroInside", "01234567\0" "9abcdef"s}),
                          vandrel::test_support::RowName());
+// clang-format on
 
 TEST(AesUtilsKey, SixteenByteKeyWithoutZeroIsReadNoFurther) {
   const GuardedText key("0123456789abcdef", false);  // byte 16 is not readable
@@ -361,6 +365,7 @@ TEST_P(PaddingInputTest, AppendsPkcs7AndAZeroByte) {
   EXPECT_EQ(std::string(padded.get(), expected.size() + 1), expected + '\0');
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Texts, PaddingInputTest,
     testing::Values(PaddingInputCase{"Empty", "", std::string(16, '\x10')},
@@ -370,6 +375,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PaddingInputCase{"Seventeen", std::string(17, 'a'),
                                      std::string(17, 'a') + std::string(15, '\x0f')}),
     vandrel::test_support::RowName());
+// clang-format on
 
 struct PaddingIndexCase {
   const char* name;
@@ -391,6 +397,7 @@ TEST_P(PaddingIndexTest, FindsTheFirstByteFromOneToSixteen) {
   EXPECT_EQ(data, expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Data, PaddingIndexTest,
     testing::Values(PaddingIndexCase{"Empty", "", 0},
@@ -401,6 +408,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PaddingIndexCase{"SeventeenDoesNot", "ab\x11", 3},
                     PaddingIndexCase{"FirstByte", "\x0a""abc", 0}),
     vandrel::test_support::RowName());
+// clang-format on
 
 // ---- Random key texts ------------------------------------------------------
 

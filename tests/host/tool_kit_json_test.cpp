@@ -132,6 +132,7 @@ TEST_P(LenientReadTest, ReadsThenWritesCompactJson) {
   EXPECT_EQ(ToolKit::ToJsonString(ToolKit::ToJsonObject(GetParam().text)), GetParam().compact);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Texts, LenientReadTest,
     testing::Values(
@@ -161,6 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"SurrogatePairKept", R"("\ud83d\ude00")", R"("\ud83d\ude00")"},
         ReadCase{"EscapedSlashWrittenPlain", R"("a\/b")", R"("a/b")"}),
     vandrel::test_support::RowName());
+// clang-format on
 
 TEST(LenientReadDepthTest, ThousandLevelsReadBack) {
   const std::string text = std::string(1000, '[') + std::string(1000, ']');

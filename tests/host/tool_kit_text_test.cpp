@@ -27,6 +27,7 @@ TEST_P(String2IntTest, ReadsLikeAStream) {
   EXPECT_EQ(ToolKit::String2Int(c.text), c.value);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Texts, String2IntTest,
     testing::Values(IntCase{"Plain", "42", 42},
@@ -51,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IntCase{"MinusElevenNines", "-99999999999", -2147483647 - 1},
                     IntCase{"ManyDigits", std::string(400, '9'), 2147483647}),
     vandrel::test_support::RowName());
+// clang-format on
 
 struct ArrayDeleter {
   void operator()(char* p) const { delete[] p; }
@@ -71,6 +73,7 @@ TEST_P(StrReverseTest, ReversesBytes) {
   EXPECT_EQ(std::string(reversed.get()), GetParam().reversed);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Texts, StrReverseTest,
     testing::Values(ReverseCase{"Odd", "abc", "cba"},
@@ -82,5 +85,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ReverseCase{"StopsAtZeroByte", "ab\0cd", "ba"},
                     ReverseCase{"MultiByteCharacterBytesReversed", "x\xC3\xA9", "\xA9\xC3x"}),
     vandrel::test_support::RowName());
+// clang-format on
 
 }  // namespace

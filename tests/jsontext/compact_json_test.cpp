@@ -32,6 +32,7 @@ TEST_P(CompactJsonTest, WritesWhatJsoncppWrites) {
   EXPECT_EQ(vandrel::CompactJson(value), JsoncppCompactText(value));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Values, CompactJsonTest,
     testing::Values(
@@ -99,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                     return v;
                   }}),
     vandrel::test_support::RowName());
+// clang-format on
 
 TEST(CompactJsonAgainstJsoncppTest, RandomValues) {
   vandrel::test_support::Corpus corpus(17);

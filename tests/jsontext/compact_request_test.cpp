@@ -90,6 +90,7 @@ constexpr CompactRequest kWritten = CompactRequest::kWritten;
 constexpr CompactRequest kTooDeep = CompactRequest::kTooDeep;
 constexpr CompactRequest kLeftToJsoncpp = CompactRequest::kLeftToJsoncpp;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Written, RoadTest,
     testing::Values(
@@ -133,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
         RoadCase{"Nested1000Levels", Nested(1000, ""), kWritten},
         RoadCase{"Nested999LevelsWithAValue", Nested(999, "1"), kWritten}),
     vandrel::test_support::RowName());
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     TooDeep, RoadTest,
     testing::Values(
@@ -148,13 +151,16 @@ INSTANTIATE_TEST_SUITE_P(
         RoadCase{"InsideCommon", "{\"common\":" + Repeat("[", 1000) + Repeat("]", 1000) + "}", kTooDeep},
         RoadCase{"AfterOtherMembers", "{\"a\":[1,2,3],\"b\":{\"c\":\"d\"},\"e\":" + Nested(1000, "1") + "}", kTooDeep}),
     vandrel::test_support::RowName());
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     NotCertain, RoadTest,
     testing::Values(
         // jsoncpp fails on the key before it reaches its depth limit.
         RoadCase{"BadKeyAtLevel1000", Repeat("{\"a\":", 999) + "{\"\\q\":1", kLeftToJsoncpp}),
     vandrel::test_support::RowName());
+// clang-format on
 
 // Every prefix of a document, each ending at an inaccessible page: the road
 // reads nothing past the end of the request, whatever is cut off.

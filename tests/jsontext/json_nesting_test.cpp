@@ -42,6 +42,7 @@ TEST_P(TextNestingTest, CountsWhatTheReaderOpens) {
   EXPECT_EQ(nesting.stack, GetParam().stack);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextNestingTest,
     testing::Values(
@@ -72,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"BeyondTheLimit", std::string(1500, '['), 1500, 1000},
         TextCase{"ObjectAtTheLimit", std::string(999, '[') + std::string(501, '{'), 1500, 999 + 1000}),
     vandrel::test_support::RowName());
+// clang-format on
 
 // The same settings as ToolKit's reader, with the given limit of levels.
 std::unique_ptr<Json::CharReader> ReaderWithLimit(std::size_t limit) {

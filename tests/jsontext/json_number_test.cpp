@@ -34,10 +34,12 @@ uint64_t Bits(double value) {
 }
 
 TEST(JsonNumberWriteTest, RealsAsJsoncppWritesThem) {
+  // clang-format off
   for (const double value :
        {0.0, -0.0, 1.0, -1.0, 0.1, 6.0, 100.0, 1e16, 1e17, 1e21, 1e22, 123456789012345678.0,
         Limits::denorm_min(), Limits::min(), Limits::max(), -Limits::max(), Limits::epsilon(),
         Limits::quiet_NaN(), Limits::infinity(), -Limits::infinity(), 2.5e-308, 4.35, 1.5e300}) {
+    // clang-format on
     EXPECT_EQ(Real(value), JsoncppCompactText(Json::Value(value))) << value;
   }
   vandrel::test_support::Rng rng(3);
@@ -82,6 +84,7 @@ void ExpectReadAsJsoncpp(const std::string& token) {
 }
 
 TEST(JsonNumberReadTest, FormsAndEdges) {
+  // clang-format off
   for (const char* token :
        {"0.0", "-0.0", "0e5", "0E-5", "1e5", "1E+2", "2.5e-3", "0.1", "-0.000123", "123.456",
         "9007199254740992.0", "9007199254740993.0", "9007199254740993", "1e22", "1e23", "9e22",
@@ -93,6 +96,7 @@ TEST(JsonNumberReadTest, FormsAndEdges) {
         "2.4703282292062328e-324", "0.0001e-320", "123.456e-330", "1e-99999999999999999999",
         "-1e99999999999999999999", "10000e305", "0.001e311", "0.0001e311", "-0.0e999999",
         "1.797693134862315807937e308", "1.797693134862315807936e308"}) {
+    // clang-format on
     ExpectReadAsJsoncpp(token);
   }
 }

@@ -47,6 +47,7 @@ TEST_P(QuoteTest, WritesWhatJsoncppWrites) {
   EXPECT_EQ(Oracle(GetParam().bytes), GetParam().quoted);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Facts, QuoteTest,
     testing::Values(
@@ -68,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         QuoteCase{"LeadAtTheEnd", "a\xF0", R"("a\ufffd")"},
         QuoteCase{"FromF8Up", "\xF8\xFF", R"("\ufffd\ufffd")"}),
     vandrel::test_support::RowName());
+// clang-format on
 
 TEST(QuoteAgainstJsoncppTest, EveryByteAloneAndEveryPair) {
   for (int a = 0; a < 256; ++a) {
@@ -116,7 +118,9 @@ TEST(QuoteAgainstJsoncppTest, LongLeadsWithAnyFollowingBytes) {
     for (int second = 0; second < 256; ++second) {
       const std::string start{static_cast<char>(lead), static_cast<char>(second)};
       ExpectAsJsoncpp(start);
+      // clang-format off
       for (const char* rest : {"\x80", "\xBF", "a", "\x80\x80", "\xBF" "b", "\"\\"}) {
+        // clang-format on
         ExpectAsJsoncpp(start + rest);
       }
     }

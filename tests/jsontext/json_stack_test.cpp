@@ -59,6 +59,7 @@ TEST_P(StackLeftBelowTest, CountsDownToTheGuardZones) {
   EXPECT_EQ(vandrel::StackLeftBelow(GetParam().frame, GetParam().bounds, kPage), GetParam().left);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Bounds, StackLeftBelowTest,
     testing::Values(
@@ -71,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         LeftCase{"FrameBelowTheStack", {kLow, kLow + (1u << 20)}, kLow - 1, vandrel::kUnknownStackLeft},
         LeftCase{"EmptyBounds", {kLow, kLow}, kLow, vandrel::kUnknownStackLeft}),
     vandrel::test_support::RowName());
+// clang-format on
 
 // 16 frames of a kilobyte each, the last one asking for the stack left.
 __attribute__((noinline)) std::size_t StackLeftBeneath(int frames) {

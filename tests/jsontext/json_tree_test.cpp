@@ -75,6 +75,7 @@ TEST_P(CopyJsonTest, CopiesAsJsoncppDoes) {
   ExpectSameOffsets(ours, theirs);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Values, CopyJsonTest,
     testing::Values(
@@ -105,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                    return value;
                  }}),
     vandrel::test_support::RowName());
+// clang-format on
 
 // Texts of two deep values, written on a stack that holds them.
 std::string DeepText(const Json::Value& value) {

@@ -105,6 +105,7 @@ std::string RowAndPathName(const testing::TestParamInfo<std::tuple<Row, FastPath
 
 // Strict JSON. The writer takes an object at the top, or no value or null
 // (it writes "common" alone); any other top level is jsoncpp's.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Strict, StrictGrammarTest,
     testing::Combine(
@@ -166,8 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
             Row{{"LongReal", "[0." + Repeat("1234567890", 60) + "]", kTaken, kLeft}}),
         testing::Values(kStrictReader, kRequestWriter)),
     RowAndPathName);
+// clang-format on
 
 // What jsoncpp's reader defines: its leniency, and what it refuses.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Lenient, StrictGrammarTest,
     testing::Combine(
@@ -218,5 +221,6 @@ INSTANTIATE_TEST_SUITE_P(
             Row{{"WrongCloser", "[1}", kLeft, kLeft}}),
         testing::Values(kStrictReader, kRequestWriter)),
     RowAndPathName);
+// clang-format on
 
 }  // namespace

@@ -77,6 +77,7 @@ constexpr StrictJson kLeftToJsoncpp = StrictJson::kLeftToJsoncpp;
 // What only a tree shows: which of equal keys stays, what gives way to it
 // (dismantled without recursion), and the members' order in the tree. The
 // grammar both fast paths share is strict_grammar_test.cpp's.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Strict, StrictReadTest,
     testing::Values(
@@ -85,9 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"DuplicateAtEveryLevel", R"({"a":{"a":{"a":1,"a":2},"a":{"b":3}},"a":{"a":{"c":[4]}}})", kRead},
         ReadCase{"EmptyAndOrderedKeys", R"({"":0,"b":1,"a":2,"ab":3,"\u00e9":4,"B":5})", kRead}),
     vandrel::test_support::RowName());
+// clang-format on
 
 // jsoncpp throws as soon as it starts on a value inside 1000 containers,
 // whatever the value would have been; up to there the text is strict.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Depth, StrictReadTest,
     testing::Values(
@@ -109,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"DeepThenTrailingComma", "[" + NestedText(Shape::kObjects, 999) + ",]", kLeftToJsoncpp},
         ReadCase{"DeepMemberReplaced", "{\"a\":" + NestedText(Shape::kMixed, 999) + ",\"a\":1}", kRead}),
     vandrel::test_support::RowName());
+// clang-format on
 
 // --- Depth and the machine stack ---
 

@@ -27,6 +27,7 @@ inline constexpr char kSp800Plain[] =
     "30c81c46a35ce411e5fbc1191a0a52ef"
     "f69f2445df4f9b17ad2b417be66c3710";
 
+// clang-format off
 inline constexpr Vector kFips197C1 = {
     "Fips197AppendixC1", Mode::kEcb, "000102030405060708090a0b0c0d0e0f", "",
     "00112233445566778899aabbccddeeff", "69c4e0d86a7b0430d8cdb78070b4c55a"};
@@ -44,6 +45,7 @@ inline constexpr Vector kSp800Ctr = {
     "9806f66b7970fdff8617187bb9fffdff"
     "5ae4df3edbd5d35e5b4f09020db03eab"
     "1e031dda2fbe03d1792170a0f3009cee"};
+// clang-format on
 
 inline constexpr Vector kAll[] = {kFips197C1, kSp800Cbc, kSp800Ctr};
 

@@ -107,6 +107,7 @@ void AppendRawPiece(Rng& rng, std::string* out) {
 }  // namespace
 
 const char* KindName(DocumentKind kind) {
+  // clang-format off
   switch (kind) {
     case DocumentKind::kPlane: return "plane";
     case DocumentKind::kValue: return "value";
@@ -117,6 +118,7 @@ const char* KindName(DocumentKind kind) {
     case DocumentKind::kMutated: return "mutated";
     case DocumentKind::kBytes: return "bytes";
   }
+  // clang-format on
   return "?";
 }
 
@@ -178,9 +180,11 @@ std::string Corpus::RandomBytes(size_t pieces) {
 // Keys from a small pool (so objects get duplicates and keys that begin one
 // another), or any bytes.
 std::string Corpus::RandomKey() {
+  // clang-format off
   static const std::string kPool[] = {"a", "ab", "abc", "b", "common", "commo", "commonx", "",
                                       std::string("a\0b", 3), "\xC3\xA9", "id", "z",
                                       "server_version", "server_version2", "server_versioo"};
+  // clang-format on
   return rng_.Percent(70) ? Pick(rng_, kPool) : RandomBytes(rng_.Below(4));
 }
 
@@ -192,6 +196,7 @@ Json::Value Corpus::RandomValue(int depth) {
     case 1:
       return Json::Value(rng_.Percent(50));
     case 2: {
+      // clang-format off
       switch (rng_.Below(6)) {
         case 0: return Json::Value(static_cast<Json::Int64>(rng_.Below(2001)) - 1000);
         case 1: return Json::Value(static_cast<Json::Int64>(rng_.Bits()));
@@ -200,6 +205,7 @@ Json::Value Corpus::RandomValue(int depth) {
         case 4: return Json::Value(static_cast<Json::UInt64>(rng_.Bits() | (uint64_t{1} << 63)));
         default: return Json::Value(std::numeric_limits<Json::UInt64>::max());
       }
+      // clang-format on
     }
     case 3: {
       double real = 0;
@@ -299,10 +305,12 @@ void Corpus::StrictString(std::string* out, size_t pieces) {
 
 void Corpus::StrictKey(std::string* out) {
   // Keys that are equal once decoded: "k" and "\u006b", "é" raw and escaped.
+  // clang-format off
   static const char* const kPool[] = {"\"a\"", "\"ab\"", "\"b\"", "\"common\"", "\"k\"", "\"\\u006b\"",
                                       "\"\xC3\xA9\"", "\"\\u00E9\"", "\"\"", "\"a\\u0000b\"",
                                       "\"comm\\u006fn\"", "\"id\"", "\"abcdefghij\"", "\"abcdefgh\"",
                                       "\"abcdefghi\\u006a\"", "\"abcdefghijk\""};
+  // clang-format on
   if (rng_.Percent(75)) {
     *out += Pick(rng_, kPool);
   } else {
@@ -318,11 +326,13 @@ void Corpus::StrictNumber(std::string* out) {
   };
   switch (rng_.Below(5)) {
     case 0:
+      // clang-format off
       *out += Pick(rng_, {"0", "-0", "1", "-1", "9223372036854775807", "9223372036854775808",
                           "-9223372036854775808", "-9223372036854775809", "18446744073709551615",
                           "18446744073709551616", "99999999999999999999", "-0.0", "0.0", "0e5",
                           "1E+2", "2.5e-3", "1e300", "-1e300", "1e-400", "4.9e-324", "2.4e-324",
                           "1.7976931348623157e308", "0.1", "100000000000000000000000"});
+      // clang-format on
       return;
     case 1:  // an integer of up to 22 digits
       if (rng_.Percent(30)) *out += '-';
@@ -497,8 +507,10 @@ std::string Corpus::Astral() {
           AppendUtf8(0x110000 + static_cast<unsigned>(rng_.Below(0xF0000)), &text);
           break;
         default:
+          // clang-format off
           text += Pick(rng_, {std::string("\xF8\x88\x80\x80\x80"), std::string("\xFC\x84\x80\x80\x80\x80"),
                               std::string("\xFE"), std::string("\xFF")});
+          // clang-format on
           break;
       }
     }
@@ -544,10 +556,12 @@ std::string Corpus::Deep() {
 }
 
 std::string Corpus::Mutate(std::string text) {
+  // clang-format off
   static const std::string kInserts[] = {
       "/*c*/", "//c\n", ",", "\xEF\xBB\xBF", "01", "1.", "-", "+1", "1e", ".5", "1e400", "-1e400",
       "\"\\ud800\"", "\"\\ud800x\"", "\"\\ud800\\u12\"", "\"\\x\"", "\"\\u12G4\"", "\"a", "NaN",
       "Infinity", "-Infinity", "'a'", "0x1F", std::string(1, '\0'), "tru", "nul"};
+  // clang-format on
   static const char kBytes[] = "{}[],:\"\\/*0123456789-+.eE \ntfnu\x7f\x80\xC3";
   for (size_t edits = 1 + rng_.Below(3); edits > 0; --edits) {
     const size_t at = rng_.Below(text.size() + 1);

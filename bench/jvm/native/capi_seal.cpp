@@ -39,10 +39,12 @@ extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
   if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
   jclass capi = env->FindClass("cn/qbex/vandrel/bench/CapiSeal");
   if (capi == nullptr) return JNI_ERR;
+  // clang-format off
   const JNINativeMethod methods[] = {
       {const_cast<char*>("prepare"), const_cast<char*>("([B[B)V"), reinterpret_cast<void*>(Prepare)},
       {const_cast<char*>("seal"), const_cast<char*>("()I"), reinterpret_cast<void*>(Seal)},
   };
+  // clang-format on
   if (env->RegisterNatives(capi, methods, 2) != JNI_OK) return JNI_ERR;
   env->DeleteLocalRef(capi);
   return JNI_VERSION_1_6;

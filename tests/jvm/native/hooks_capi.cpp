@@ -119,6 +119,7 @@ jobjectArray Corpus(JNIEnv* env, jclass, jlong seed, jint count) {
 
 constexpr char kTwoToBytes[] = "([B[B)[B";
 
+// clang-format off
 const hooks::HookTable kCapiHooks{
     "cn/qbex/vandrel/testhost/CapiHooks",
     {
@@ -130,5 +131,6 @@ const hooks::HookTable kCapiHooks{
         hooks::Row("common", "()[B", Common),
         hooks::Row("corpus", "(JI)[[B", Corpus),
     }};
+// clang-format on
 
 }  // namespace

@@ -68,6 +68,7 @@ void Encrypt2Repeatedly(JNIEnv* env, jclass, jint times) {
   for (jint i = 0; i < times; ++i) AesUtils::Encrypt2(env, "a", "b");
 }
 
+// clang-format off
 const hooks::HookTable kCryptoHooks{
     "cn/qbex/vandrel/testhost/CryptoHooks",
     {
@@ -77,5 +78,6 @@ const hooks::HookTable kCryptoHooks{
         hooks::Row("decrypt2", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;", Decrypt2),
         hooks::Row("encrypt2Repeatedly", "(I)V", Encrypt2Repeatedly),
     }};
+// clang-format on
 
 }  // namespace

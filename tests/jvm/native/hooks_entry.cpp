@@ -41,11 +41,13 @@ jint OnLoadDetached(JNIEnv* env, jclass) {
   return result;
 }
 
+// clang-format off
 const hooks::HookTable kEntryHooks{
     "cn/qbex/vandrel/testhost/EntryHooks",
     {
         hooks::Row("onLoad", "()I", OnLoad),
         hooks::Row("onLoadDetached", "()I", OnLoadDetached),
     }};
+// clang-format on
 
 }  // namespace
