@@ -5,6 +5,8 @@
 //   job_invoke/ours      invokeJob's C++ steps as it runs them (debug off):
 //                        WriteRequestJson with room for the sealed form,
 //                        then SealInPlace where the text was written
+//   job_invoke/thread    the same as ours on a thread of its own (not the
+//                        process's first), as the natives are called
 //   job_invoke/capi      vandrel_seal (the C interface) of the same request,
 //                        then vandrel_free: what native code pays
 //   job_invoke/copy      the same as ours, sealed by AesUtils::Encrypt into a new
@@ -46,7 +48,7 @@
 // Throughput counts the request text's bytes (the sealed text's for open).
 // The job_invoke, job_road and job_common rows also count heap allocations
 // per call (the counter "allocs", alloc_count.h); job_invoke, job_road and
-// job_seal run at 1 MiB too.
+// job_seal run at 1 MiB and 16 MiB too.
 #include <benchmark/benchmark.h>
 #include <json/json.h>
 
@@ -55,6 +57,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "alloc_count.h"
 #include "capi/vandrel.h"
@@ -82,6 +85,7 @@ namespace {
 
 constexpr int64_t kSizes[] = {256, 4096, 65536};
 constexpr int64_t kLargeSize = 1 << 20;
+constexpr int64_t kHugeSize = 16 << 20;
 constexpr unsigned char kKey[] = "0123456789abcdefXYZ";
 
 using vandrel::HeapText;
@@ -167,6 +171,14 @@ void InvokeCapi(benchmark::State& state) {
 }
 
 void InvokeOurs(benchmark::State& state) { Invoke(state, Request(state)); }
+
+// The same on a thread of its own, as the natives run on the app's threads:
+// glibc serves such a thread from an arena of its own, which gives memory
+// back to the system otherwise than the main heap does.
+void InvokeOnThread(benchmark::State& state) {
+  const std::string request = Request(state);
+  std::thread([&] { Invoke(state, request); }).join();
+}
 void InvokeOrder(benchmark::State& state) { Invoke(state, OrderRequest(state)); }
 
 void InvokeCopy(benchmark::State& state) {
@@ -397,17 +409,19 @@ void Register(const char* name, void (*fn)(benchmark::State&)) {
   benchmark::RegisterBenchmark(name, fn)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2]);
 }
 
-// Also at 1 MiB: cost per byte, and allocations per call where a thread no
-// longer keeps the road's scratch.
-void RegisterLarge(const char* name, void (*fn)(benchmark::State&)) {
-  benchmark::RegisterBenchmark(name, fn)
-      ->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Arg(kLargeSize);
+// Also at 1 MiB and 16 MiB: cost per byte, and allocations per call, where
+// the road's scratch is larger than what a thread keeps between calls of
+// small requests.
+benchmark::internal::Benchmark* RegisterLarge(const char* name, void (*fn)(benchmark::State&)) {
+  return benchmark::RegisterBenchmark(name, fn)
+      ->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Arg(kLargeSize)->Arg(kHugeSize);
 }
 
 }  // namespace
 
 void RegisterPayload() {
   RegisterLarge("job_invoke/ours", InvokeOurs);
+  RegisterLarge("job_invoke/thread", InvokeOnThread)->UseRealTime();
   RegisterLarge("job_invoke/capi", InvokeCapi);
   RegisterLarge("job_invoke/copy", InvokeCopy);
   RegisterLarge("job_invoke/jsoncpp", InvokeJsoncpp);
@@ -442,11 +456,13 @@ void RegisterPayload() {
   for (const char* group : {"job_invoke", "job_invoke_order", "job_road", "job_road_order", "job_common", "job_parse", "job_write", "job_open"}) {
     AddSolo({group, "ours"});
   }
+  AddSolo({"job_invoke", "thread"});
   AddSolo({"job_seal", "inplace"});
   AddSolo({"job_open", "utf16"});
   AddSolo({"job_text", "utf8"});
   AddSolo({"job_text", "ascii"});
   AddSteadyAllocations({"job_invoke", "ours"});
+  AddSteadyAllocations({"job_invoke", "thread"});
 }
 
 }  // namespace bench
