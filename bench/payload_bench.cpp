@@ -4,7 +4,8 @@
 //
 //   job_invoke/ours      invokeJob's C++ steps as it runs them (debug off):
 //                        WriteRequestJson with room for the sealed form,
-//                        then SealInPlace where the text was written
+//                        into the buffer a thread keeps, then SealInPlace
+//                        where the text was written
 //   job_invoke/thread    the same as ours on a thread of its own (not the
 //                        process's first), as the natives are called
 //   job_invoke/capi      vandrel_seal (the C interface) of the same request,
@@ -75,7 +76,9 @@
 #include "host/tool_kit.h"
 #include "jsontext/compact_json.h"
 #include "jsontext/json_number.h"
+#include "jsontext/result_text.h"
 #include "jsontext/text_buffer.h"
+#include "jsontext/thread_scratch.h"
 #include "jsoncpp_writer.h"
 #include "request_text.h"
 #include "summary.h"
@@ -87,6 +90,8 @@ constexpr int64_t kSizes[] = {256, 4096, 65536};
 constexpr int64_t kLargeSize = 1 << 20;
 constexpr int64_t kHugeSize = 16 << 20;
 constexpr unsigned char kKey[] = "0123456789abcdefXYZ";
+// What invokeJob keeps of its result's buffer whatever the calls (job_natives.cpp).
+constexpr size_t kKeptSealedText = 256 * 1024;
 
 using vandrel::HeapText;
 
@@ -138,14 +143,16 @@ bool RoadsAgree(benchmark::State& state, const std::string& request) {
 
 void Invoke(benchmark::State& state, const std::string& request) {
   if (!RoadsAgree(state, request)) return;
+  vandrel::TextBuffer sealed;  // the thread's buffer of the result, as invokeJob keeps it
   const AllocationCount allocations;
   for (auto _ : state) {
-    std::string json;
-    vandrel::WriteRequestJson(request, &json, RoomToSeal);  // no debug line: debug is off
-    const size_t length = json.size();
-    json.resize(*vandrel::SealedTextLength(length));
-    vandrel::SealInPlace(reinterpret_cast<uint8_t*>(json.data()), length, kKey);
-    benchmark::DoNotOptimize(json.data());
+    const vandrel::ScratchUse<vandrel::TextBuffer> use(sealed, kKeptSealedText);
+    vandrel::BufferResult result(&sealed);
+    vandrel::WriteRequestJson(request, &result, RoomToSeal);  // no debug line: debug is off
+    const size_t length = result.Size();
+    result.SetSize(*vandrel::SealedTextLength(length));
+    vandrel::SealInPlace(reinterpret_cast<uint8_t*>(result.Data()), length, kKey);
+    benchmark::DoNotOptimize(result.Data());
   }
   allocations.Finish(state);
   Finish(state, request.size());
