@@ -62,8 +62,9 @@ constexpr bool KeepScratch(std::size_t held, std::size_t need, std::size_t kept)
 
 // Emptied for a call, and trimmed by KeepScratch at its end (`kept` in
 // bytes of a buffer, elements of a vector). What a call needed is what it
-// left in the scratch, a text's bytes or a vector's elements. Another
-// scratch type has its own pair beside it.
+// left in the scratch, a text's bytes or a vector's elements (so a stack,
+// empty by then, keeps only its kept size). Another scratch type has its
+// own pair beside it.
 inline void ClearScratch(TextBuffer& text) { text.clear(); }
 inline void TrimScratch(TextBuffer& text, std::size_t kept) {
   if (!KeepScratch(text.capacity(), text.size(), kept)) text.Release();
