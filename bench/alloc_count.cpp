@@ -2,6 +2,10 @@
 
 #include <cstddef>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
+
 namespace bench {
 namespace {
 
@@ -48,5 +52,13 @@ bool AllocationsCounted() { return false; }
 #endif
 
 uint64_t AllocationsSoFar() { return allocations; }
+
+uint64_t PageFaultsSoFar() {
+#if defined(__linux__) && defined(RUSAGE_THREAD)
+  rusage usage{};
+  if (getrusage(RUSAGE_THREAD, &usage) == 0) return static_cast<uint64_t>(usage.ru_minflt);
+#endif
+  return 0;
+}
 
 }  // namespace bench

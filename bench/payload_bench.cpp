@@ -4,7 +4,10 @@
 //
 //   job_invoke/ours      invokeJob's C++ steps as it runs them (debug off):
 //                        WriteRequestJson with room for the sealed form,
-//                        then SealInPlace where the text was written
+//                        into the buffer a thread keeps, then SealInPlace
+//                        where the text was written
+//   job_invoke/thread    the same as ours on a thread of its own (not the
+//                        process's first), as the natives are called
 //   job_invoke/capi      vandrel_seal (the C interface) of the same request,
 //                        then vandrel_free: what native code pays
 //   job_invoke/copy      the same as ours, sealed by AesUtils::Encrypt into a new
@@ -46,7 +49,7 @@
 // Throughput counts the request text's bytes (the sealed text's for open).
 // The job_invoke, job_road and job_common rows also count heap allocations
 // per call (the counter "allocs", alloc_count.h); job_invoke, job_road and
-// job_seal run at 1 MiB too.
+// job_seal run at 1 MiB and 16 MiB too.
 #include <benchmark/benchmark.h>
 #include <json/json.h>
 
@@ -55,6 +58,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "alloc_count.h"
 #include "capi/vandrel.h"
@@ -72,7 +76,9 @@
 #include "host/tool_kit.h"
 #include "jsontext/compact_json.h"
 #include "jsontext/json_number.h"
+#include "jsontext/result_text.h"
 #include "jsontext/text_buffer.h"
+#include "jsontext/thread_scratch.h"
 #include "jsoncpp_writer.h"
 #include "request_text.h"
 #include "summary.h"
@@ -82,7 +88,10 @@ namespace {
 
 constexpr int64_t kSizes[] = {256, 4096, 65536};
 constexpr int64_t kLargeSize = 1 << 20;
+constexpr int64_t kHugeSize = 16 << 20;
 constexpr unsigned char kKey[] = "0123456789abcdefXYZ";
+// What invokeJob keeps of its result's buffer whatever the calls (job_natives.cpp).
+constexpr size_t kKeptSealedText = 256 * 1024;
 
 using vandrel::HeapText;
 
@@ -134,14 +143,16 @@ bool RoadsAgree(benchmark::State& state, const std::string& request) {
 
 void Invoke(benchmark::State& state, const std::string& request) {
   if (!RoadsAgree(state, request)) return;
+  vandrel::TextBuffer sealed;  // the thread's buffer of the result, as invokeJob keeps it
   const AllocationCount allocations;
   for (auto _ : state) {
-    std::string json;
-    vandrel::WriteRequestJson(request, &json, RoomToSeal);  // no debug line: debug is off
-    const size_t length = json.size();
-    json.resize(*vandrel::SealedTextLength(length));
-    vandrel::SealInPlace(reinterpret_cast<uint8_t*>(json.data()), length, kKey);
-    benchmark::DoNotOptimize(json.data());
+    const vandrel::ScratchUse<vandrel::TextBuffer> use(sealed, kKeptSealedText);
+    vandrel::BufferResult result(&sealed);
+    vandrel::WriteRequestJson(request, &result, RoomToSeal);  // no debug line: debug is off
+    const size_t length = result.Size();
+    result.SetSize(*vandrel::SealedTextLength(length));
+    vandrel::SealInPlace(reinterpret_cast<uint8_t*>(result.Data()), length, kKey);
+    benchmark::DoNotOptimize(result.Data());
   }
   allocations.Finish(state);
   Finish(state, request.size());
@@ -167,6 +178,14 @@ void InvokeCapi(benchmark::State& state) {
 }
 
 void InvokeOurs(benchmark::State& state) { Invoke(state, Request(state)); }
+
+// The same on a thread of its own, as the natives run on the app's threads:
+// glibc serves such a thread from an arena of its own, which gives memory
+// back to the system otherwise than the main heap does.
+void InvokeOnThread(benchmark::State& state) {
+  const std::string request = Request(state);
+  std::thread([&] { Invoke(state, request); }).join();
+}
 void InvokeOrder(benchmark::State& state) { Invoke(state, OrderRequest(state)); }
 
 void InvokeCopy(benchmark::State& state) {
@@ -397,17 +416,19 @@ void Register(const char* name, void (*fn)(benchmark::State&)) {
   benchmark::RegisterBenchmark(name, fn)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2]);
 }
 
-// Also at 1 MiB: cost per byte, and allocations per call where a thread no
-// longer keeps the road's scratch.
-void RegisterLarge(const char* name, void (*fn)(benchmark::State&)) {
-  benchmark::RegisterBenchmark(name, fn)
-      ->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Arg(kLargeSize);
+// Also at 1 MiB and 16 MiB: cost per byte, and allocations per call, where
+// the road's scratch is larger than what a thread keeps between calls of
+// small requests.
+benchmark::internal::Benchmark* RegisterLarge(const char* name, void (*fn)(benchmark::State&)) {
+  return benchmark::RegisterBenchmark(name, fn)
+      ->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Arg(kLargeSize)->Arg(kHugeSize);
 }
 
 }  // namespace
 
 void RegisterPayload() {
   RegisterLarge("job_invoke/ours", InvokeOurs);
+  RegisterLarge("job_invoke/thread", InvokeOnThread)->UseRealTime();
   RegisterLarge("job_invoke/capi", InvokeCapi);
   RegisterLarge("job_invoke/copy", InvokeCopy);
   RegisterLarge("job_invoke/jsoncpp", InvokeJsoncpp);
@@ -442,11 +463,13 @@ void RegisterPayload() {
   for (const char* group : {"job_invoke", "job_invoke_order", "job_road", "job_road_order", "job_common", "job_parse", "job_write", "job_open"}) {
     AddSolo({group, "ours"});
   }
+  AddSolo({"job_invoke", "thread"});
   AddSolo({"job_seal", "inplace"});
   AddSolo({"job_open", "utf16"});
   AddSolo({"job_text", "utf8"});
   AddSolo({"job_text", "ascii"});
   AddSteadyAllocations({"job_invoke", "ours"});
+  AddSteadyAllocations({"job_invoke", "thread"});
 }
 
 }  // namespace bench

@@ -1,6 +1,7 @@
 #include "summary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <set>
@@ -184,8 +185,11 @@ int SummaryReporter::PrintSummary(std::ostream& out, const std::string& heading)
     bool steady = true;
     for (const auto& [key, count] : allocations_) {
       if (std::get<0>(key) != row.group || std::get<1>(key) != row.impl) continue;
-      if (first < 0) first = count;
-      steady = steady && count == first;
+      // As printed, to a tenth: what the first call grows, spread over a
+      // run's calls, is not a call's allocation.
+      const double tenths = std::round(count * 10);
+      if (first < 0) first = tenths;
+      steady = steady && tenths == first;
       char text[64];
       std::snprintf(text, sizeof text, "%s%.1f at %lld B", counts.empty() ? "" : ", ", count,
                     static_cast<long long>(std::get<2>(key)));

@@ -11,12 +11,21 @@
 #include "jni/native_guard.h"
 #include "jni/natives.h"
 #include "jnisupport/java_text.h"
+#include "jsontext/result_text.h"
+#include "jsontext/text_buffer.h"
+#include "jsontext/thread_scratch.h"
 #include "log/logger.h"
 
 namespace vandrel::natives {
 namespace {
 
 constexpr char kRequestLinePrefix[] = "请求参数 : ";
+
+// The thread's buffer of invokeJob's result, which is copied into a Java
+// string: kept by the rule of thread_scratch.h, not allocated, faulted in
+// and given back on every call (malloc maps a large block of its own).
+struct SealedScratch;
+constexpr size_t kKeptSealedText = 256 * 1024;
 
 // A sealed text's digits, decoded straight out of its Java string.
 struct JavaDigits {
@@ -47,8 +56,16 @@ jstring invokeJob(JNIEnv* env, jclass, jobject, jstring key, jstring request) {
         // Standard UTF-8, so a character beyond U+FFFF stays one character.
         const std::optional<std::string> request_text = JavaStringUtf8(env, request);
         if (!request_text) return Refuse(env, kNative, "request not converted (out of memory)");
-        std::string json;
-        StringResult result(&json);
+        // With the debug line, the host's logger (Java code) runs while the
+        // text is held, and could call a native on this thread: the text then
+        // has a string of its own.
+        const bool debug = Logger::is_debug;
+        TextBuffer& sealed = ThreadScratch<TextBuffer, SealedScratch>();
+        const ScratchUse<TextBuffer> use(sealed, kKeptSealedText);
+        std::string own;
+        StringResult own_result(&own);
+        BufferResult kept_result(&sealed);
+        ResultText& result = debug ? static_cast<ResultText&>(own_result) : kept_result;
         switch (WriteJobText(*request_text, &result)) {
           case JobText::kWritten:
             break;
@@ -57,9 +74,11 @@ jstring invokeJob(JNIEnv* env, jclass, jobject, jstring key, jstring request) {
           case JobText::kTooLong:
             return Refuse(env, kNative, "sealed text too long for a Java string");
         }
-        if (Logger::is_debug) Logger::D(env, kRequestLinePrefix + json);
-        SealJobText(&result, json.size(), key_text.bytes());
-        return Returned(env, kNative, NewAsciiJavaString(env, json));
+        if (debug) Logger::D(env, kRequestLinePrefix + std::string(result.Data(), result.Size()));
+        SealJobText(&result, result.Size(), key_text.bytes());
+        const size_t length = result.Size();
+        result.Data()[length] = '\0';  // either has a byte past its room
+        return Returned(env, kNative, NewAsciiJavaString(env, result.Data(), length));
       },
       [&] { return EmptyJavaString(env); });
 }

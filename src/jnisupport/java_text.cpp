@@ -125,8 +125,12 @@ LocalRef<jstring> NewJavaString(JNIEnv* env, const std::string& text) {
 }
 
 LocalRef<jstring> NewAsciiJavaString(JNIEnv* env, const std::string& text) {
-  if (text.size() > kMaxJavaStringLength) return None(env);
-  return Made(env, env->NewStringUTF(text.c_str()));
+  return NewAsciiJavaString(env, text.c_str(), text.size());
+}
+
+LocalRef<jstring> NewAsciiJavaString(JNIEnv* env, const char* text, size_t size) {
+  if (size > kMaxJavaStringLength) return None(env);
+  return Made(env, env->NewStringUTF(text));
 }
 
 std::optional<std::string> JavaStringUtf8(JNIEnv* env, jstring text) {

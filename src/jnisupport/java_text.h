@@ -48,6 +48,8 @@ LocalRef<jstring> NewJavaString(JNIEnv* env, const std::string& text);
 // copies ASCII text that holds one byte per character as it stands; from
 // UTF-16 it too would scan every unit and narrow it.
 LocalRef<jstring> NewAsciiJavaString(JNIEnv* env, const std::string& text);
+// The same of `size` bytes at `text`, which a zero byte ends (text[size]).
+LocalRef<jstring> NewAsciiJavaString(JNIEnv* env, const char* text, size_t size);
 
 // The standard UTF-8 bytes of a Java string, as String.getBytes(UTF_8) gives
 // them (a lone surrogate becomes '?'), up to its first U+0000. A null string

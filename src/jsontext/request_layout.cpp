@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <cstring>
 
+#include "jsontext/thread_scratch.h"
+
 namespace vandrel::request_layout {
 namespace {
 
 uint32_t Offset(size_t value) { return static_cast<uint32_t>(value); }
 
 template <typename T>
+size_t Held(const std::vector<T>& items) {
+  return items.capacity() * sizeof(T);
+}
+
+template <typename T>
 void TrimVector(std::vector<T>* items) {
-  if (items->capacity() * sizeof(T) > Layout::kKeptBytes) std::vector<T>().swap(*items);
+  if (Held(*items) > Layout::kKeptBytes) std::vector<T>().swap(*items);
 }
 
 // Byte order, a key before the longer keys it begins. Heads that differ
@@ -78,7 +85,7 @@ KeyOrder& StartOrder(Layout* layout, std::vector<OpenMember>::iterator first,
     it->index = index++;
     order.keys.push_back({it->key, it->key_head, it->key_size});
   }
-  if (order.keys.capacity() * sizeof(KeyRef) > Layout::kKeptBytes) layout->orders_grew = true;
+  if (Held(order.keys) > Layout::kKeptBytes) layout->orders_grew = true;
   return order;
 }
 
@@ -96,7 +103,20 @@ void Layout::Clear() {
   ++run;
 }
 
+size_t Layout::HeldBytes() const {
+  size_t held = text.capacity() + keys.capacity() + decoded.capacity() + Held(open_members) +
+                Held(members) + Held(objects) + Held(containers) + Held(steps) + Held(orders);
+  for (const KeyOrder& order : orders) held += Held(order.keys) + Held(order.written);
+  return held;
+}
+
 void Layout::Trim() {
+  // Every part grows with the request, so the share of the text's room
+  // that the call filled stands for its share of the whole; the parts that
+  // passed kKeptBytes stay or go together.
+  const size_t held = HeldBytes();
+  const double filled = text.capacity() == 0 ? 0.0 : static_cast<double>(text.size()) / static_cast<double>(text.capacity());
+  if (KeepScratch(held, static_cast<size_t>(filled * static_cast<double>(held)), kKeptBytes)) return;
   for (TextBuffer* buffer : {&text, &keys, &decoded}) {
     if (buffer->capacity() > kKeptBytes) buffer->Release();
   }

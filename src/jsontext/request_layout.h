@@ -87,12 +87,14 @@ struct Step {
   uint32_t last;
 };
 
-// A thread's scratch, kept from one call to the next unless a part of it
-// grew past kKeptBytes. Requests up to about 1 MiB fit: scratch given back
-// after each call is taken again, and its pages faulted in again, by the
-// next (in the JVM, with glibc, 1000 page faults and half again the time of
-// a 1 MiB request); so a thread that seals such requests keeps a few MiB,
-// and one that never does keeps what its requests needed.
+// A thread's scratch, kept from one call to the next. Requests up to about
+// 1 MiB fit in kKeptBytes a part: scratch given back after each call is
+// taken again, and its pages faulted in again, by the next (in the JVM,
+// with glibc, 1000 page faults and half again the time of a 1 MiB
+// request); so a thread that seals such requests keeps a few MiB, and one
+// that never does keeps what its requests needed. Parts past kKeptBytes
+// are kept by the rule of thread_scratch.h, the whole Layout counted as one
+// scratch.
 struct Layout {
   static constexpr size_t kKeptBytes = size_t{4} << 20;
 
@@ -110,10 +112,12 @@ struct Layout {
 
   void Clear();
   void Trim();
+  size_t HeldBytes() const;  // the room of every part
 };
 
 // A Layout as a thread's scratch (thread_scratch.h): every part of it keeps
-// up to kKeptBytes, the only `kept` a Layout is used with.
+// up to kKeptBytes, the only `kept` a Layout is used with, and more while
+// the calls need it.
 inline void ClearScratch(Layout& layout) { layout.Clear(); }
 inline void TrimScratch(Layout& layout, size_t /*kept: Layout::kKeptBytes*/) { layout.Trim(); }
 

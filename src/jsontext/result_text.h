@@ -9,6 +9,8 @@
 #include <new>
 #include <string>
 
+#include "jsontext/text_buffer.h"
+
 namespace vandrel {
 
 class ResultText {
@@ -42,6 +44,32 @@ class StringResult final : public ResultText {
 
  private:
   std::string& text_;
+};
+
+// A buffer the caller keeps (a thread's scratch, thread_scratch.h), one
+// byte longer than the room asked for, as HeapResult's: a result that is
+// copied out, as into a Java string, then needs no allocation of its own.
+class BufferResult final : public ResultText {
+ public:
+  explicit BufferResult(TextBuffer* text) : text_(*text) {}
+
+  char* Resize(size_t size, size_t capacity) override {
+    if (capacity == static_cast<size_t>(-1)) throw std::bad_alloc();
+    text_.clear();
+    char* data = text_.Room(capacity + 1);
+    text_.Commit(data + size);
+    return data;
+  }
+  char* Data() override { return text_.data(); }
+  size_t Size() const override { return text_.size(); }
+  void SetSize(size_t size) override {
+    if (size == static_cast<size_t>(-1)) throw std::bad_alloc();
+    text_.Reserve(size + 1);
+    text_.Commit(text_.data() + size);
+  }
+
+ private:
+  TextBuffer& text_;
 };
 
 // A block of malloc's, one byte longer than the room asked for (a zero

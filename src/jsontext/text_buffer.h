@@ -55,6 +55,7 @@ class TextBuffer {
   TextBuffer& operator=(const TextBuffer&) = delete;
 
   const char* data() const { return data_; }
+  char* data() { return data_; }
   size_t size() const { return size_; }
   size_t capacity() const { return capacity_; }
   void clear() { size_ = 0; }

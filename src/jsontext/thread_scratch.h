@@ -7,9 +7,18 @@
 // thread it needs no lock, and a call allocates only what the scratch still
 // has to grow.
 //
-// Why trimmed: a call that grew the scratch past what a thread keeps gives
-// that back when it ends, on every path, so a thread keeps what its usual
-// calls need and not the most that one call ever needed.
+// What a thread keeps, the one rule for every scratch (KeepScratch):
+//   - up to its `kept` size, a scratch is always kept;
+//   - past it, up to kMostKeptScratch, it is kept while the calls need it,
+//     and given back at the end of the first call that needed no more than
+//     1/kKeptPerNeed of it: the thread has gone on to much smaller calls.
+//     Grown by doubling, a scratch is at most about twice what the largest
+//     call needed, so calls of at least about a quarter of that size keep
+//     it, and do not fault its pages in again on every call;
+//   - past kMostKeptScratch it is given back at the end of every call.
+// There is no hook for a thread going idle: one that stops after a large
+// call keeps what it grew, at most kMostKeptScratch a scratch, until its
+// next call, which gives it back if it is much smaller.
 //
 // Why the accessor is a function of its own, not inlined: in a shared
 // library every use of a thread_local's address that the compiler
@@ -39,11 +48,26 @@ __attribute__((noinline)) Scratch& ThreadScratch() {
   return *address;
 }
 
-// Emptied for a call, and given back past `kept` (bytes of a buffer,
-// elements of a vector). Another scratch type has its own pair beside it.
+// The most a thread keeps of one scratch past its kept size, in bytes.
+inline constexpr std::size_t kMostKeptScratch = std::size_t{128} << 20;
+// A scratch past its kept size is kept after a call that needed more than
+// this part of it.
+inline constexpr std::size_t kKeptPerNeed = 8;
+
+// Whether a scratch that holds `held` bytes, of which the call that ends
+// needed `need`, is kept for the next call (the rule above).
+constexpr bool KeepScratch(std::size_t held, std::size_t need, std::size_t kept) {
+  return held <= kept || (held <= kMostKeptScratch && need > held / kKeptPerNeed);
+}
+
+// Emptied for a call, and trimmed by KeepScratch at its end (`kept` in
+// bytes of a buffer, elements of a vector). What a call needed is what it
+// left in the scratch, a text's bytes or a vector's elements (so a stack,
+// empty by then, keeps only its kept size). Another scratch type has its
+// own pair beside it.
 inline void ClearScratch(TextBuffer& text) { text.clear(); }
 inline void TrimScratch(TextBuffer& text, std::size_t kept) {
-  if (text.capacity() > kept) text.Release();
+  if (!KeepScratch(text.capacity(), text.size(), kept)) text.Release();
 }
 template <typename T>
 void ClearScratch(std::vector<T>& items) {
@@ -51,7 +75,8 @@ void ClearScratch(std::vector<T>& items) {
 }
 template <typename T>
 void TrimScratch(std::vector<T>& items, std::size_t kept) {
-  if (items.capacity() > kept) std::vector<T>().swap(items);
+  const std::size_t held = items.capacity() * sizeof(T);
+  if (!KeepScratch(held, items.size() * sizeof(T), kept * sizeof(T))) std::vector<T>().swap(items);
 }
 
 // One call's use of a scratch: emptied when it starts, trimmed when it ends.

@@ -138,6 +138,25 @@ class JobNativesTest {
         () -> assertEquals(List.of(), Host.calls()));
   }
 
+  /**
+   * With debug off the sealed text is written into a buffer the thread
+   * keeps from call to call: requests that grow it past what it keeps, and
+   * smaller ones after that it is kept or given back for, each seal to
+   * exactly javax.crypto's text of their own JSON.
+   */
+  @Test
+  void withDebugOffRequestsOfRisingAndFallingSizesOnOneThreadSealAsJavaCryptoDoes() {
+    Host.reset();
+    LogHooks.setDebug(false);
+    for (int size : new int[] {3 << 20, 2 << 20, 100, 300 << 10, 3 << 20, 0, 1 << 20}) {
+      String pad = "x".repeat(size);
+      String sealed = SdkDrive.invokeJob(context, KEY, "{\"pad\":\"" + pad + "\"}");
+      assertEquals(PayloadOracle.seal("{\"common\":" + common + ",\"pad\":\"" + pad + "\"}", KEY), sealed,
+          "a request of " + size + " padding bytes");
+    }
+    assertEquals(List.of(), Host.calls());
+  }
+
   // --- threads ---
 
   @Test
