@@ -149,6 +149,8 @@ inline const char* ScanPlain(const char* p, const char* end) {
 // same sixteen bytes can be copied without a look at the length.
 inline std::size_t PlainRun16(const char* p) { return RunInBlock<PlainStop, simd_scan::Native>(p); }
 
+inline bool IsRaw(char c) { return !RawStop::At(static_cast<unsigned char>(c)); }
+
 // The first byte of [p, end) that is not raw, or end.
 inline const char* ScanRaw(const char* p, const char* end) { return ScanWith<RawStop, simd_scan::Native>(p, end); }
 
