@@ -169,8 +169,8 @@ __attribute__((noinline)) const char* CompactRequestWriter::ReadStringSlowly(con
     }
     // Three-byte steps one after another, as in CJK text: written here.
     const auto three_byte_step = [end = end_](const char* q) {
-      return end - q >= 3 && IsPlainThreeByteLead(static_cast<unsigned char>(q[0])) && json_scan::IsRaw(q[1]) &&
-             json_scan::IsRaw(q[2]);
+      return end - q >= 3 && IsPlainThreeByteLead(static_cast<unsigned char>(q[0])) &&
+             json_scan::IsRaw(q[1]) && json_scan::IsRaw(q[2]);
     };
     if (three_byte_step(p)) {
       do {

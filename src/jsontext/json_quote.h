@@ -40,7 +40,9 @@ inline size_t QuoteStepLength(unsigned char lead) {
 // A lead byte whose three-byte step is a code point from U+1000 up and no
 // surrogate, whatever its two other bytes hold (the writer does not check
 // them): E1..EC and EE..EF, where most CJK text lies.
-inline bool IsPlainThreeByteLead(unsigned char lead) { return lead >= 0xE1 && lead <= 0xEF && lead != 0xED; }
+inline bool IsPlainThreeByteLead(unsigned char lead) {
+  return lead >= 0xE1 && lead <= 0xEF && lead != 0xED;
+}
 
 // The writer's step at such a lead, its two other bytes at s[1] and s[2]:
 // \uXXXX, six bytes, as EscapeOne writes it.

@@ -152,7 +152,9 @@ inline std::size_t PlainRun16(const char* p) { return RunInBlock<PlainStop, simd
 inline bool IsRaw(char c) { return !RawStop::At(static_cast<unsigned char>(c)); }
 
 // The first byte of [p, end) that is not raw, or end.
-inline const char* ScanRaw(const char* p, const char* end) { return ScanWith<RawStop, simd_scan::Native>(p, end); }
+inline const char* ScanRaw(const char* p, const char* end) {
+  return ScanWith<RawStop, simd_scan::Native>(p, end);
+}
 
 inline bool IsSpace(unsigned char c) { return !SpaceStop::At(c); }
 
@@ -164,7 +166,7 @@ inline const char* SkipSpace(const char* p, const char* end) {
   // Compact text has none: one comparison says so. Pretty text has single
   // spaces about its colons and a line feed with an indent before a member
   // or an element: a block at a time only for such a run.
-  if (p == end || static_cast<unsigned char>(*p) > ' ' || !IsSpace(static_cast<unsigned char>(*p))) return p;
+  if (p == end || !IsSpace(static_cast<unsigned char>(*p))) return p;
   ++p;
   if (p == end || static_cast<unsigned char>(*p) > ' ') return p;
   return SkipSpaceRun(p, end);

@@ -77,7 +77,9 @@ struct Word {
   static Marks Not(Marks a) { return a ^ kHigh; }
   static Mask ToMask(Marks marks) { return marks; }
   static bool Any(Mask mask) { return mask != 0; }
-  static std::size_t First(Mask mask) { return static_cast<std::size_t>(__builtin_ctzll(mask)) >> 3; }
+  static std::size_t First(Mask mask) {
+    return static_cast<std::size_t>(__builtin_ctzll(mask)) >> 3;
+  }
 };
 
 struct Words {
@@ -90,7 +92,9 @@ struct Words {
   static constexpr std::size_t kSize = 16;
 
   static Bytes Load(const char* p) { return {Word::Load(p), Word::Load(p + 8)}; }
-  static Marks Equal(Bytes bytes, char c) { return {Word::Equal(bytes.low, c), Word::Equal(bytes.high, c)}; }
+  static Marks Equal(Bytes bytes, char c) {
+    return {Word::Equal(bytes.low, c), Word::Equal(bytes.high, c)};
+  }
   static Marks BelowSigned(Bytes bytes, char c) {
     return {Word::BelowSigned(bytes.low, c), Word::BelowSigned(bytes.high, c)};
   }
@@ -131,7 +135,9 @@ struct Neon {
   static constexpr std::size_t kSize = 16;
 
   static Bytes Load(const char* p) { return vld1q_u8(reinterpret_cast<const uint8_t*>(p)); }
-  static Marks Equal(Bytes bytes, char c) { return vceqq_u8(bytes, vdupq_n_u8(static_cast<uint8_t>(c))); }
+  static Marks Equal(Bytes bytes, char c) {
+    return vceqq_u8(bytes, vdupq_n_u8(static_cast<uint8_t>(c)));
+  }
   static Marks BelowSigned(Bytes bytes, char c) {
     return vcltq_s8(vreinterpretq_s8_u8(bytes), vdupq_n_s8(static_cast<int8_t>(c)));
   }
@@ -142,7 +148,9 @@ struct Neon {
     return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(marks), 4)), 0);
   }
   static bool Any(Mask mask) { return mask != 0; }
-  static std::size_t First(Mask mask) { return static_cast<std::size_t>(__builtin_ctzll(mask)) >> 2; }
+  static std::size_t First(Mask mask) {
+    return static_cast<std::size_t>(__builtin_ctzll(mask)) >> 2;
+  }
 };
 #endif
 

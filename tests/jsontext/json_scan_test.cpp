@@ -46,7 +46,8 @@ const char* ScanPlainBy16(const char* p, const char* end) {
 template <typename V>
 void AddForm(const std::string& form, std::vector<Scanner>* scanners) {
   static std::vector<std::string> names;  // the rows' names outlive them
-  for (const char* rule : {"plain", "raw", "space"}) names.push_back(std::string(rule) + " " + form);
+  for (const char* rule : {"plain", "raw", "space"})
+    names.push_back(std::string(rule) + " " + form);
   const size_t n = names.size();
   scanners->push_back({names[n - 3].c_str(), ScanWith<PlainStop, V>, PlainStop::At});
   scanners->push_back({names[n - 2].c_str(), ScanWith<RawStop, V>, RawStop::At});
@@ -164,11 +165,11 @@ struct Classification {
 template <typename V>
 std::array<uint32_t, 10> Classify(const char* p) {
   const typename V::Bytes bytes = V::Load(p);
-  return {BitPerByte<V>(V::Equal(bytes, '"')),         BitPerByte<V>(V::Equal(bytes, '\0')),
-          BitPerByte<V>(V::Equal(bytes, '\x80')),      BitPerByte<V>(V::Equal(bytes, '\xff')),
-          BitPerByte<V>(V::BelowSigned(bytes, 0x20)),  BitPerByte<V>(V::BelowSigned(bytes, 1)),
-          BitPerByte<V>(V::BelowSigned(bytes, 0x7F)),  BitPerByte<V>(PlainStop::In<V>(bytes)),
-          BitPerByte<V>(RawStop::In<V>(bytes)),        BitPerByte<V>(SpaceStop::In<V>(bytes))};
+  return {BitPerByte<V>(V::Equal(bytes, '"')),        BitPerByte<V>(V::Equal(bytes, '\0')),
+          BitPerByte<V>(V::Equal(bytes, '\x80')),     BitPerByte<V>(V::Equal(bytes, '\xff')),
+          BitPerByte<V>(V::BelowSigned(bytes, 0x20)), BitPerByte<V>(V::BelowSigned(bytes, 1)),
+          BitPerByte<V>(V::BelowSigned(bytes, 0x7F)), BitPerByte<V>(PlainStop::In<V>(bytes)),
+          BitPerByte<V>(RawStop::In<V>(bytes)),       BitPerByte<V>(SpaceStop::In<V>(bytes))};
 }
 
 const Classification kClassifications[10] = {
@@ -187,7 +188,8 @@ const Classification kClassifications[10] = {
 // The byte-wise definition's bits for the block at p.
 uint32_t Expected(const Classification& rule, const char* p, size_t size) {
   uint32_t bits = 0;
-  for (size_t i = 0; i < size; ++i) bits |= static_cast<uint32_t>(rule.marks(static_cast<unsigned char>(p[i]))) << i;
+  for (size_t i = 0; i < size; ++i)
+    bits |= static_cast<uint32_t>(rule.marks(static_cast<unsigned char>(p[i]))) << i;
   return bits;
 }
 
@@ -207,7 +209,8 @@ void ExpectForm(const char* form, const char* window, size_t window_size, const 
 // window's last byte the last before an inaccessible page: every form
 // marks what the byte-wise rule marks, and no load reaches past the window.
 TEST(JsonScanTest, EveryFormMarksEveryByteAsTheRule) {
-  const std::vector<int> edges = {0, 1, '\t', '\n', '\r', 0x1F, ' ', '"', '\\', 'a', 0x7E, 0x7F, 0x80, 0x81, 0xC0, 0xFE, 0xFF};
+  const std::vector<int> edges = {0,   1,    '\t', '\n', '\r', 0x1F, ' ',  '"', '\\',
+                                  'a', 0x7E, 0x7F, 0x80, 0x81, 0xC0, 0xFE, 0xFF};
   for (const size_t window_size : {size_t{16}, size_t{32}}) {
     GuardedBytes guarded(std::string(window_size, 'a'));
     char* window = guarded.data();
@@ -217,7 +220,8 @@ TEST(JsonScanTest, EveryFormMarksEveryByteAsTheRule) {
           std::memset(window, background, window_size);
           window[place] = static_cast<char>(value);
           char where[64];
-          std::snprintf(where, sizeof where, "byte %d at %zu of %zu on %d", value, place, window_size, background);
+          std::snprintf(where, sizeof where, "byte %d at %zu of %zu on %d", value, place,
+                        window_size, background);
           ExpectForm<simd_scan::Word>("word", window, window_size, where);
           ExpectForm<simd_scan::Words>("words", window, window_size, where);
 #if defined(VANDREL_SIMD_SCAN_SSE2)
