@@ -22,6 +22,8 @@
 //   job_invoke_order/ours, job_road_order/ours, job_road_order/jsoncpp
 //                        the same on the order-like request (nested items,
 //                        CJK names, a real in every fourth item)
+//   job_road_pretty/ours, /jsoncpp  the order-like request indented by
+//                        jsoncpp's writer (whitespace between the tokens)
 //   job_common/ours      the map's text, written from the map (AppendCommonText)
 //   job_common/snapshot  the map's copy (CommMap::Snapshot) and its text:
 //                        what the road was given before
@@ -49,7 +51,7 @@
 // Throughput counts the request text's bytes (the sealed text's for open).
 // The job_invoke, job_road and job_common rows also count heap allocations
 // per call (the counter "allocs", alloc_count.h); job_invoke, job_road and
-// job_seal run at 1 MiB and 16 MiB too.
+// job_seal run at 1 MiB and 16 MiB too, job_road_order at 1 MiB.
 #include <benchmark/benchmark.h>
 #include <json/json.h>
 
@@ -240,6 +242,16 @@ void RoadJsoncppOf(benchmark::State& state, const std::string& request) {
 
 void RoadJsoncpp(benchmark::State& state) { RoadJsoncppOf(state, Request(state)); }
 void RoadOrderJsoncpp(benchmark::State& state) { RoadJsoncppOf(state, OrderRequest(state)); }
+
+// The order-like request as jsoncpp indents it: whitespace between the tokens.
+std::string PrettyOrderRequest(const benchmark::State& state) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "  ";
+  return Json::writeString(builder, ToolKit::ToJsonObject(OrderRequest(state)));
+}
+
+void RoadPretty(benchmark::State& state) { Road(state, PrettyOrderRequest(state)); }
+void RoadPrettyJsoncpp(benchmark::State& state) { RoadJsoncppOf(state, PrettyOrderRequest(state)); }
 
 // The map's text: the same work at every size.
 void CommonOurs(benchmark::State& state) {
@@ -435,8 +447,10 @@ void RegisterPayload() {
   RegisterLarge("job_road/ours", RoadOurs);
   RegisterLarge("job_road/jsoncpp", RoadJsoncpp);
   Register("job_invoke_order/ours", InvokeOrder);
-  Register("job_road_order/ours", RoadOrder);
-  Register("job_road_order/jsoncpp", RoadOrderJsoncpp);
+  RegisterLarge("job_road_order/ours", RoadOrder);
+  RegisterLarge("job_road_order/jsoncpp", RoadOrderJsoncpp);
+  Register("job_road_pretty/ours", RoadPretty);
+  Register("job_road_pretty/jsoncpp", RoadPrettyJsoncpp);
   benchmark::RegisterBenchmark("job_common/ours", CommonOurs)->Arg(kSizes[0]);
   benchmark::RegisterBenchmark("job_common/snapshot", CommonSnapshot)->Arg(kSizes[0]);
   Register("job_parse/ours", Parse);
@@ -456,6 +470,7 @@ void RegisterPayload() {
   AddPair({"job_invoke", "ours", "jsoncpp"});
   AddPair({"job_road", "ours", "jsoncpp"});
   AddPair({"job_road_order", "ours", "jsoncpp"});
+  AddPair({"job_road_pretty", "ours", "jsoncpp"});
   AddPair({"job_common", "ours", "snapshot"});
   AddPair({"job_write", "ours", "jsoncpp"});
   AddPair({"job_parse", "ours", "jsoncpp"});

@@ -167,6 +167,18 @@ __attribute__((noinline)) const char* CompactRequestWriter::ReadStringSlowly(con
       text.Commit(EscapeJsonChars(bytes, count, text.Room(kMaxEscapeStep)));
       continue;
     }
+    // Three-byte steps one after another, as in CJK text: written here.
+    const auto three_byte_step = [end = end_](const char* q) {
+      return end - q >= 3 && IsPlainThreeByteLead(static_cast<unsigned char>(q[0])) &&
+             json_scan::IsRaw(q[1]) && json_scan::IsRaw(q[2]);
+    };
+    if (three_byte_step(p)) {
+      do {
+        text.Commit(EscapeThreeByteStep(p, text.Room(6)));
+        p += 3;
+      } while (three_byte_step(p));
+      continue;
+    }
     const size_t length = QuoteStepLength(c);
     bool whole = static_cast<size_t>(end_ - p) >= length;
     for (size_t k = 1; whole && k < length; ++k) whole = p[k] != '"' && p[k] != '\\';

@@ -64,6 +64,14 @@ char* EscapeUntil(const char** s, const char* stop, const char* end, char* out) 
     out += run;
     p = plain_end;
     if (p >= stop) break;
+    if (end - p >= 3 && IsPlainThreeByteLead(static_cast<unsigned char>(*p))) {
+      do {
+        out = EscapeThreeByteStep(p, out);
+        p += 3;
+      } while (p < stop && end - p >= 3 && IsPlainThreeByteLead(static_cast<unsigned char>(*p)));
+      if (p >= stop) break;
+      continue;
+    }
     out = EscapeOne(&p, end, out);
     if (p >= stop) break;
   }

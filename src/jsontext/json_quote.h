@@ -37,6 +37,27 @@ inline size_t QuoteStepLength(unsigned char lead) {
   return lead < 0xF0 ? 3 : 4;
 }
 
+// A lead byte whose three-byte step is a code point from U+1000 up and no
+// surrogate, whatever its two other bytes hold (the writer does not check
+// them): E1..EC and EE..EF, where most CJK text lies.
+inline bool IsPlainThreeByteLead(unsigned char lead) {
+  return lead >= 0xE1 && lead <= 0xEF && lead != 0xED;
+}
+
+// The writer's step at such a lead, its two other bytes at s[1] and s[2]:
+// \uXXXX, six bytes, as EscapeOne writes it.
+inline char* EscapeThreeByteStep(const char* s, char* out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto byte = [s](int i) { return static_cast<unsigned>(static_cast<unsigned char>(s[i])); };
+  out[0] = '\\';
+  out[1] = 'u';
+  out[2] = kHex[byte(0) & 0xF];
+  out[3] = kHex[(byte(1) >> 2) & 0xF];
+  out[4] = kHex[((byte(1) & 0x3) << 2) | ((byte(2) >> 4) & 0x3)];
+  out[5] = kHex[byte(2) & 0xF];
+  return out + 6;
+}
+
 // Writes what the writer makes of the bytes at *s, which must not be plain
 // (s < end): one control byte, quote or backslash, or one UTF-8 step, which
 // takes bytes only up to `end`. Advances *s past them and returns the end

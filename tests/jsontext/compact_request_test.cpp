@@ -167,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RoadBoundsTest, EveryPrefixReadsNoFurtherThanItsEnd) {
   const std::string document =
       " {\"s\":\"a\\u00e9\\ud83d\\ude00\xC3\xA9\xF0\x9F\x98\x80\\n\xC3\",\"n\":[-0,1.5e-3,18446744073709551616,true,"
-      "false,null],\"o\":{\"\\u006b\":1,\"k\":2}} \n";
+      "false,null],\"o\":{\"\\u006b\":1,\"k\":2},\n                    \"t\":\"\xE5\xAE\x9D\xE7\x9F\xB3\xE4\xB8\","
+      "\"u\":\"a plain run of more than sixteen bytes\"} \n";
   const std::string common = vandrel::CompactJson(vandrel::test_support::Corpus::Commons()[2]);
   for (size_t length = 0; length <= document.size(); ++length) {
     const vandrel::test_support::GuardedBytes guarded(document.substr(0, length));

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "guarded_bytes.h"
@@ -13,16 +18,20 @@ namespace {
 using vandrel::test_support::GuardedBytes;
 using ScanFunction = const char* (*)(const char*, const char*);
 
-// The plain run of the writer and the raw run of the reader, each variant
-// with the byte-wise rule it must keep.
+using vandrel::json_scan::PlainStop;
+using vandrel::json_scan::RawStop;
+using vandrel::json_scan::ScanWith;
+using vandrel::json_scan::SpaceStop;
+namespace simd_scan = vandrel::simd_scan;
+
+// The plain run of the writer, the raw run of the reader and whitespace,
+// each over every form the machine runs, with the byte-wise rule it must
+// keep.
 struct Scanner {
   const char* name;
   ScanFunction scan;
   bool (*stops)(unsigned char);
 };
-
-bool StopsPlain(unsigned char c) { return c < 0x20 || c >= 0x80 || c == '"' || c == '\\'; }
-bool StopsRaw(unsigned char c) { return c == '"' || c == '\\'; }
 
 // PlainRun16 over a whole range: sixteen bytes at a time while there are
 // that many, then the chosen scan.
@@ -34,16 +43,33 @@ const char* ScanPlainBy16(const char* p, const char* end) {
   return vandrel::json_scan::ScanPlain(p, end);
 }
 
+template <typename V>
+void AddForm(const std::string& form, std::vector<Scanner>* scanners) {
+  static std::vector<std::string> names;  // the rows' names outlive them
+  for (const char* rule : {"plain", "raw", "space"})
+    names.push_back(std::string(rule) + " " + form);
+  const size_t n = names.size();
+  scanners->push_back({names[n - 3].c_str(), ScanWith<PlainStop, V>, PlainStop::At});
+  scanners->push_back({names[n - 2].c_str(), ScanWith<RawStop, V>, RawStop::At});
+  scanners->push_back({names[n - 1].c_str(), ScanWith<SpaceStop, V>, SpaceStop::At});
+}
+
 std::vector<Scanner> Scanners() {
-  std::vector<Scanner> scanners = {{"plain words", vandrel::json_scan::ScanPlainWords, StopsPlain},
-                                   {"plain chosen", vandrel::json_scan::ScanPlain, StopsPlain},
-                                   {"plain by sixteen", ScanPlainBy16, StopsPlain},
-                                   {"raw words", vandrel::json_scan::ScanRawWords, StopsRaw},
-                                   {"raw chosen", vandrel::json_scan::ScanRaw, StopsRaw}};
-#if defined(VANDREL_JSON_SCAN_VECTOR)
-  scanners.push_back({"plain vector", vandrel::json_scan::ScanPlainVector, StopsPlain});
-  scanners.push_back({"raw vector", vandrel::json_scan::ScanRawVector, StopsRaw});
+  static const std::vector<Scanner> scanners = [] {
+    std::vector<Scanner> all = {{"plain chosen", vandrel::json_scan::ScanPlain, PlainStop::At},
+                                {"plain by sixteen", ScanPlainBy16, PlainStop::At},
+                                {"raw chosen", vandrel::json_scan::ScanRaw, RawStop::At},
+                                {"space chosen", vandrel::json_scan::SkipSpace, SpaceStop::At}};
+    AddForm<simd_scan::Words>("words", &all);
+    AddForm<simd_scan::Word>("word", &all);
+#if defined(VANDREL_SIMD_SCAN_SSE2)
+    AddForm<simd_scan::Sse2>("sse2", &all);
 #endif
+#if defined(VANDREL_SIMD_SCAN_NEON)
+    AddForm<simd_scan::Neon>("neon", &all);
+#endif
+    return all;
+  }();
   return scanners;
 }
 
@@ -59,7 +85,9 @@ size_t RunLength(const std::string& bytes, bool (*stops)(unsigned char)) {
 TEST(JsonScanTest, EveryStopByteAtEveryPlace) {
   for (const Scanner& scanner : Scanners()) {
     for (size_t length = 1; length <= 80; length += (length < 40 ? 1 : 7)) {
-      GuardedBytes guarded(std::string(length, 'a'));
+      // A background that no rule stops at.
+      const char background = scanner.stops('a') ? ' ' : 'a';
+      GuardedBytes guarded(std::string(length, background));
       for (int stop = 0; stop < 256; ++stop) {
         const auto c = static_cast<unsigned char>(stop);
         const bool stops = scanner.stops(c);
@@ -67,7 +95,7 @@ TEST(JsonScanTest, EveryStopByteAtEveryPlace) {
           guarded.data()[at] = static_cast<char>(c);
           const auto found =
               static_cast<size_t>(scanner.scan(guarded.data(), guarded.end()) - guarded.data());
-          guarded.data()[at] = 'a';
+          guarded.data()[at] = background;
           ASSERT_EQ(found, stops ? at : length)
               << scanner.name << ": byte " << stop << " at " << at << " of " << length;
         }
@@ -82,10 +110,11 @@ TEST(JsonScanTest, RandomRunsAgreeWithTheByteWiseScan) {
     std::string bytes;
     const size_t length = rng.Below(100);
     for (size_t i = 0; i < length; ++i) {
-      // Mostly plain, with the edges of the plain range, quotes and
-      // backslashes, and any byte.
+      // Mostly plain, with whitespace, the edges of the plain range, quotes
+      // and backslashes, and any byte.
       const uint64_t roll = rng.Below(100);
-      bytes += static_cast<char>(roll < 85   ? 0x20 + rng.Below(0x60)
+      bytes += static_cast<char>(roll < 70   ? 0x20 + rng.Below(0x60)
+                                 : roll < 85 ? static_cast<unsigned char>(" \n\r\t"[rng.Below(4)])
                                  : roll < 90 ? (rng.Below(2) != 0 ? 0x1F : 0x80)
                                  : roll < 93 ? (rng.Below(2) != 0 ? '"' : '\\')
                                              : rng.Below(256));
@@ -97,6 +126,112 @@ TEST(JsonScanTest, RandomRunsAgreeWithTheByteWiseScan) {
         const size_t found =
             static_cast<size_t>(scanner.scan(guarded.data() + start, guarded.end()) - guarded.data());
         ASSERT_EQ(found, start + RunLength(bytes.substr(start), scanner.stops)) << scanner.name << " round " << round;
+      }
+    }
+  }
+}
+
+// The primitive: each form's marks, all of them and not only the first,
+// as a bit per byte.
+template <typename V>
+uint32_t BitPerByte(typename V::Marks marks) {
+  const typename V::Mask mask = V::ToMask(marks);
+  uint32_t bits = 0;
+  if constexpr (std::is_same_v<V, simd_scan::Word>) {
+    for (size_t i = 0; i < 8; ++i) bits |= static_cast<uint32_t>((mask >> (8 * i + 7)) & 1) << i;
+  } else if constexpr (std::is_same_v<V, simd_scan::Words>) {
+    bits = BitPerByte<simd_scan::Word>(mask.low) | BitPerByte<simd_scan::Word>(mask.high) << 8;
+#if defined(VANDREL_SIMD_SCAN_NEON)
+  } else if constexpr (std::is_same_v<V, simd_scan::Neon>) {
+    for (size_t i = 0; i < 16; ++i) {
+      const uint64_t nibble = (mask >> (4 * i)) & 0xF;
+      EXPECT_TRUE(nibble == 0 || nibble == 0xF) << "a nibble half marked";
+      bits |= static_cast<uint32_t>(nibble != 0) << i;
+    }
+#endif
+  } else {
+    bits = static_cast<uint32_t>(mask);  // a bit per byte already
+  }
+  return bits;
+}
+
+// The comparisons of the scans, and the scans' own classes, each with its
+// byte-wise definition.
+struct Classification {
+  const char* name;
+  bool (*marks)(unsigned char);
+};
+
+template <typename V>
+std::array<uint32_t, 10> Classify(const char* p) {
+  const typename V::Bytes bytes = V::Load(p);
+  return {BitPerByte<V>(V::Equal(bytes, '"')),        BitPerByte<V>(V::Equal(bytes, '\0')),
+          BitPerByte<V>(V::Equal(bytes, '\x80')),     BitPerByte<V>(V::Equal(bytes, '\xff')),
+          BitPerByte<V>(V::BelowSigned(bytes, 0x20)), BitPerByte<V>(V::BelowSigned(bytes, 1)),
+          BitPerByte<V>(V::BelowSigned(bytes, 0x7F)), BitPerByte<V>(PlainStop::In<V>(bytes)),
+          BitPerByte<V>(RawStop::In<V>(bytes)),       BitPerByte<V>(SpaceStop::In<V>(bytes))};
+}
+
+const Classification kClassifications[10] = {
+    {"equal to '\"'", [](unsigned char c) { return c == '"'; }},
+    {"equal to 0", [](unsigned char c) { return c == 0; }},
+    {"equal to 0x80", [](unsigned char c) { return c == 0x80; }},
+    {"equal to 0xFF", [](unsigned char c) { return c == 0xFF; }},
+    {"signed below 0x20", [](unsigned char c) { return c < 0x20 || c >= 0x80; }},
+    {"signed below 1", [](unsigned char c) { return c < 1 || c >= 0x80; }},
+    {"signed below 0x7F", [](unsigned char c) { return c < 0x7F || c >= 0x80; }},
+    {"plain stop", PlainStop::At},
+    {"raw stop", RawStop::At},
+    {"space stop", SpaceStop::At},
+};
+
+// The byte-wise definition's bits for the block at p.
+uint32_t Expected(const Classification& rule, const char* p, size_t size) {
+  uint32_t bits = 0;
+  for (size_t i = 0; i < size; ++i)
+    bits |= static_cast<uint32_t>(rule.marks(static_cast<unsigned char>(p[i]))) << i;
+  return bits;
+}
+
+template <typename V>
+void ExpectForm(const char* form, const char* window, size_t window_size, const char* where) {
+  for (size_t at = 0; at + V::kSize <= window_size; at += V::kSize) {
+    const std::array<uint32_t, 10> got = Classify<V>(window + at);
+    for (size_t k = 0; k < std::size(kClassifications); ++k) {
+      ASSERT_EQ(got[k], Expected(kClassifications[k], window + at, V::kSize))
+          << form << ", " << kClassifications[k].name << ", block at " << at << ", " << where;
+    }
+  }
+}
+
+// Every byte value at every place of windows of 16 and 32 bytes, on
+// backgrounds of the bytes at the rules' edges, each
+// window's last byte the last before an inaccessible page: every form
+// marks what the byte-wise rule marks, and no load reaches past the window.
+TEST(JsonScanTest, EveryFormMarksEveryByteAsTheRule) {
+  const std::vector<int> edges = {0,   1,    '\t', '\n', '\r', 0x1F, ' ',  '"', '\\',
+                                  'a', 0x7E, 0x7F, 0x80, 0x81, 0xC0, 0xFE, 0xFF};
+  for (const size_t window_size : {size_t{16}, size_t{32}}) {
+    GuardedBytes guarded(std::string(window_size, 'a'));
+    char* window = guarded.data();
+    for (const int background : edges) {
+      for (int value = 0; value < 256; ++value) {
+        for (size_t place = 0; place < window_size; ++place) {
+          std::memset(window, background, window_size);
+          window[place] = static_cast<char>(value);
+          char where[64];
+          std::snprintf(where, sizeof where, "byte %d at %zu of %zu on %d", value, place,
+                        window_size, background);
+          ExpectForm<simd_scan::Word>("word", window, window_size, where);
+          ExpectForm<simd_scan::Words>("words", window, window_size, where);
+#if defined(VANDREL_SIMD_SCAN_SSE2)
+          ExpectForm<simd_scan::Sse2>("sse2", window, window_size, where);
+#endif
+#if defined(VANDREL_SIMD_SCAN_NEON)
+          ExpectForm<simd_scan::Neon>("neon", window, window_size, where);
+#endif
+          if (HasFatalFailure()) return;
+        }
       }
     }
   }

@@ -200,6 +200,12 @@ constexpr KindDigest kOldIndenter[] = {
 };
 
 TEST(PrettyJsonCorpusTest, WritesTheBytesOfTheIndentersOwnLoop) {
+#if !defined(__x86_64__)
+  // The corpus computes its reals with the target's floating point (fused
+  // multiply-adds on ARM, x87 on 32-bit x86), so its documents, and with
+  // them these digests, hold on x86-64 only; the table above runs everywhere.
+  GTEST_SKIP() << "digests captured on x86-64";
+#endif
   uint64_t digests[kDocumentKinds];
   for (uint64_t& digest : digests) digest = 0xcbf29ce484222325u;
   Corpus corpus(kSeed);
