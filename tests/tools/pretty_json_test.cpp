@@ -201,9 +201,9 @@ constexpr KindDigest kOldIndenter[] = {
 
 TEST(PrettyJsonCorpusTest, WritesTheBytesOfTheIndentersOwnLoop) {
 #if !defined(__x86_64__)
-  // The corpus computes its reals with the target's floating point (fused
-  // multiply-adds on ARM, x87 on 32-bit x86), so its documents, and with
-  // them these digests, hold on x86-64 only; the table above runs everywhere.
+  // The corpus computes its reals with the target's floating point and libm,
+  // so its documents of reals differ on other targets (arm64's do), and with
+  // them these digests; the table above runs everywhere.
   GTEST_SKIP() << "digests captured on x86-64";
 #endif
   uint64_t digests[kDocumentKinds];
