@@ -51,9 +51,12 @@ std::string ThreadedGroup(int threads) {
 
 const char* GroupName(Op op) {
   switch (op) {
-    case Op::kCbcEncrypt: return "aes_cbc_encrypt";
-    case Op::kCbcDecrypt: return "aes_cbc_decrypt";
-    case Op::kCtr: return "aes_ctr";
+    case Op::kCbcEncrypt:
+      return "aes_cbc_encrypt";
+    case Op::kCbcDecrypt:
+      return "aes_cbc_decrypt";
+    case Op::kCtr:
+      return "aes_ctr";
   }
   return "";
 }
@@ -73,12 +76,17 @@ std::string OpensslName() { return Mode().openssl_aesni_masked ? "openssl_noaesn
 
 // --- ours ---
 
-void OursApi(Op op, const uint8_t* key, const uint8_t* iv, uint8_t* in, uint8_t* out,
-             uint32_t n) {
+void OursApi(Op op, const uint8_t* key, const uint8_t* iv, uint8_t* in, uint8_t* out, uint32_t n) {
   switch (op) {
-    case Op::kCbcEncrypt: AES_CBC_encrypt_buffer(out, in, n, key, iv); break;
-    case Op::kCbcDecrypt: AES_CBC_decrypt_buffer(out, in, n, key, iv); break;
-    case Op::kCtr: AES_CTR_xcrypt_buffer(out, in, n, key, iv); break;
+    case Op::kCbcEncrypt:
+      AES_CBC_encrypt_buffer(out, in, n, key, iv);
+      break;
+    case Op::kCbcDecrypt:
+      AES_CBC_decrypt_buffer(out, in, n, key, iv);
+      break;
+    case Op::kCtr:
+      AES_CTR_xcrypt_buffer(out, in, n, key, iv);
+      break;
   }
 }
 
@@ -87,9 +95,15 @@ void OursContext(Op op, const vandrel::aes::Context& ctx, const uint8_t* iv, con
   uint8_t chain[16];
   std::memcpy(chain, iv, sizeof chain);
   switch (op) {
-    case Op::kCbcEncrypt: vandrel::aes::CbcEncrypt(ctx, chain, in, out, n / 16); break;
-    case Op::kCbcDecrypt: vandrel::aes::CbcDecrypt(ctx, chain, in, out, n / 16); break;
-    case Op::kCtr: vandrel::aes::CtrXcrypt(ctx, chain, in, out, n); break;
+    case Op::kCbcEncrypt:
+      vandrel::aes::CbcEncrypt(ctx, chain, in, out, n / 16);
+      break;
+    case Op::kCbcDecrypt:
+      vandrel::aes::CbcDecrypt(ctx, chain, in, out, n / 16);
+      break;
+    case Op::kCtr:
+      vandrel::aes::CtrXcrypt(ctx, chain, in, out, n);
+      break;
   }
 }
 
@@ -106,8 +120,7 @@ class Evp {
  public:
   explicit Evp(Op op)
       : op_(op),
-        cipher_(EVP_CIPHER_fetch(nullptr, op == Op::kCtr ? "AES-128-CTR" : "AES-128-CBC",
-                                 nullptr)),
+        cipher_(EVP_CIPHER_fetch(nullptr, op == Op::kCtr ? "AES-128-CTR" : "AES-128-CBC", nullptr)),
         ctx_(EVP_CIPHER_CTX_new()) {
     Init(TheKeys().key[0].data(), TheKeys().iv.data(), cipher_.get());
     EVP_CIPHER_CTX_set_padding(ctx_.get(), 0);
@@ -119,17 +132,16 @@ class Evp {
   bool Run(const uint8_t* key, const uint8_t* iv, const uint8_t* in, uint8_t* out, int n) {
     if (!Init(key, iv, nullptr)) return false;
     int written = 0;
-    const int done = op_ == Op::kCbcDecrypt
-                         ? EVP_DecryptUpdate(ctx_.get(), out, &written, in, n)
-                         : EVP_EncryptUpdate(ctx_.get(), out, &written, in, n);
+    const int done = op_ == Op::kCbcDecrypt ? EVP_DecryptUpdate(ctx_.get(), out, &written, in, n)
+                                            : EVP_EncryptUpdate(ctx_.get(), out, &written, in, n);
     return done == 1 && written == n;
   }
 
  private:
   bool Init(const uint8_t* key, const uint8_t* iv, const EVP_CIPHER* cipher) {
-    return (op_ == Op::kCbcDecrypt ? EVP_DecryptInit_ex2(ctx_.get(), cipher, key, iv, nullptr)
-                                   : EVP_EncryptInit_ex2(ctx_.get(), cipher, key, iv, nullptr)) ==
-           1;
+    return (op_ == Op::kCbcDecrypt
+                ? EVP_DecryptInit_ex2(ctx_.get(), cipher, key, iv, nullptr)
+                : EVP_EncryptInit_ex2(ctx_.get(), cipher, key, iv, nullptr)) == 1;
   }
 
   Op op_;
@@ -148,7 +160,8 @@ const std::string& Disagreement() {
         std::vector<uint8_t> in = Bytes(n, 7);
         std::vector<uint8_t> want(n), api(n), ctx_out(n);
         Evp evp(op);
-        if (!evp.ok() || !evp.Run(nullptr, k.iv.data(), in.data(), want.data(), static_cast<int>(n))) {
+        if (!evp.ok() ||
+            !evp.Run(nullptr, k.iv.data(), in.data(), want.data(), static_cast<int>(n))) {
           return std::string("OpenSSL's EVP failed for ") + GroupName(op);
         }
         OursApi(op, k.key[0].data(), k.iv.data(), in.data(), api.data(), static_cast<uint32_t>(n));
@@ -173,8 +186,7 @@ bool Agreed(benchmark::State& state) {
 }
 
 struct Buffers {
-  explicit Buffers(int64_t size)
-      : n(static_cast<std::size_t>(size)), in(Bytes(n, 7)), out(n) {}
+  explicit Buffers(int64_t size) : n(static_cast<std::size_t>(size)), in(Bytes(n, 7)), out(n) {}
   std::size_t n;
   std::vector<uint8_t> in;
   std::vector<uint8_t> out;
@@ -246,7 +258,10 @@ void BenchOpenssl(benchmark::State& state, Op op, bool rekey) {
 }
 
 void Register(const std::string& name, void (*fn)(benchmark::State&, Op), Op op) {
-  benchmark::RegisterBenchmark(name.c_str(), fn, op)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2]);
+  benchmark::RegisterBenchmark(name.c_str(), fn, op)
+      ->Arg(kSizes[0])
+      ->Arg(kSizes[1])
+      ->Arg(kSizes[2]);
 }
 
 }  // namespace
@@ -260,9 +275,13 @@ void RegisterAes() {
     Register(group + "/" + ours + "_ctx", BenchOursContext, op);
     Register(group + "/" + ours + "_rekey", BenchOursRekey, op);
     benchmark::RegisterBenchmark((group + "/" + openssl).c_str(), BenchOpenssl, op, false)
-        ->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2]);
+        ->Arg(kSizes[0])
+        ->Arg(kSizes[1])
+        ->Arg(kSizes[2]);
     benchmark::RegisterBenchmark((group + "/" + openssl + "_rekey").c_str(), BenchOpenssl, op, true)
-        ->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2]);
+        ->Arg(kSizes[0])
+        ->Arg(kSizes[1])
+        ->Arg(kSizes[2]);
 
     AddPair({group, ours, openssl});
     AddPair({group, ours + "_ctx", openssl});
@@ -277,11 +296,17 @@ void RegisterAes() {
     for (const auto& [impl, fn] :
          {std::pair{ours, &BenchOurs}, std::pair{ours + "_ctx", &BenchOursContext}}) {
       benchmark::RegisterBenchmark((group + "/" + impl).c_str(), fn, Op::kCbcEncrypt)
-          ->Arg(kThreadedSmall)->Arg(kThreadedSize)->Threads(threads)->UseRealTime();
+          ->Arg(kThreadedSmall)
+          ->Arg(kThreadedSize)
+          ->Threads(threads)
+          ->UseRealTime();
     }
     benchmark::RegisterBenchmark((group + "/" + openssl).c_str(), BenchOpenssl, Op::kCbcEncrypt,
                                  false)
-        ->Arg(kThreadedSmall)->Arg(kThreadedSize)->Threads(threads)->UseRealTime();
+        ->Arg(kThreadedSmall)
+        ->Arg(kThreadedSize)
+        ->Threads(threads)
+        ->UseRealTime();
     AddPair({group, ours, openssl});
     AddPair({group, ours + "_ctx", openssl});
   }

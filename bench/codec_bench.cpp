@@ -34,7 +34,9 @@ void Finish(benchmark::State& state, std::size_t n) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(n));
 }
 
-std::size_t SizeOf(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
+std::size_t SizeOf(const benchmark::State& state) {
+  return static_cast<std::size_t>(state.range(0));
+}
 
 // --- MD5 ---
 

@@ -21,9 +21,9 @@
 #include "codec/hex_core.h"
 #include "codec/utf_transcode.h"
 #include "common/request_json.h"
+#include "common_map.h"
 #include "crypto/aes_utils.h"
 #include "crypto/sealed_text.h"
-#include "common_map.h"
 #include "request_text.h"
 
 namespace {
@@ -69,11 +69,13 @@ int main(int argc, char** argv) {
   } else if (step == "text") {
     const std::u16string units = Units(request);
     std::string out(3 * units.size(), '\0');
-    for (unsigned long i = 0; i < calls; ++i) sink += vandrel::Utf8FromUtf16(units.data(), units.size(), out.data());
+    for (unsigned long i = 0; i < calls; ++i)
+      sink += vandrel::Utf8FromUtf16(units.data(), units.size(), out.data());
   } else if (step == "open") {
     std::string json;
     vandrel::WriteRequestJson(request, &json);
-    const std::unique_ptr<char, decltype(&std::free)> sealed(AesUtils::Encrypt(json.c_str(), kKey), &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> sealed(AesUtils::Encrypt(json.c_str(), kKey),
+                                                             &std::free);
     const std::string hex = sealed.get();
     const std::u16string units(hex.begin(), hex.end());
     for (unsigned long i = 0; i < calls; ++i) {

@@ -5,8 +5,6 @@
 
 namespace bench {
 
-void OpensslMd5(const uint8_t* data, std::size_t size, uint8_t* digest) {
-  MD5(data, size, digest);
-}
+void OpensslMd5(const uint8_t* data, std::size_t size, uint8_t* digest) { MD5(data, size, digest); }
 
 }  // namespace bench

@@ -63,25 +63,25 @@
 #include <thread>
 
 #include "alloc_count.h"
-#include "capi/vandrel.h"
 #include "bench_support.h"
-#include "common_map.h"
+#include "capi/vandrel.h"
 #include "codec/hex_core.h"
 #include "codec/utf_transcode.h"
 #include "common/comm_map.h"
 #include "common/common_text.h"
 #include "common/heap_text.h"
 #include "common/request_json.h"
+#include "common_map.h"
 #include "crypto/aes_utils.h"
 #include "crypto/sealed_text.h"
-#include "jsontext/lenient_json_reader.h"
 #include "host/tool_kit.h"
+#include "jsoncpp_writer.h"
 #include "jsontext/compact_json.h"
 #include "jsontext/json_number.h"
+#include "jsontext/lenient_json_reader.h"
 #include "jsontext/result_text.h"
 #include "jsontext/text_buffer.h"
 #include "jsontext/thread_scratch.h"
-#include "jsoncpp_writer.h"
 #include "request_text.h"
 #include "summary.h"
 
@@ -99,7 +99,9 @@ using vandrel::HeapText;
 
 // jsoncpp's compact writer as ToolKit::ToJsonString ran it before the
 // compact writer (the tests' oracle of it): one per thread, kept.
-std::string JsoncppText(const Json::Value& value) { return vandrel::test_support::JsoncppCompactText(value); }
+std::string JsoncppText(const Json::Value& value) {
+  return vandrel::test_support::JsoncppCompactText(value);
+}
 
 Json::Value WithCommon(const std::string& request) {
   Json::Value value = ToolKit::ToJsonObject(request);
@@ -275,7 +277,8 @@ void CommonOurs(benchmark::State& state) {
 void CommonSnapshot(benchmark::State& state) {
   const std::string request = Request(state);
   const AllocationCount allocations;
-  for (auto _ : state) benchmark::DoNotOptimize(vandrel::CompactJson(CommMap::GetInstance()->Snapshot()));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(vandrel::CompactJson(CommMap::GetInstance()->Snapshot()));
   allocations.Finish(state);
   Finish(state, request.size());
 }
@@ -360,7 +363,9 @@ void Open(benchmark::State& state) {
   Finish(state, std::strlen(sealed.get()));
 }
 
-std::u16string Units(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string Units(const std::string& ascii) {
+  return std::u16string(ascii.begin(), ascii.end());
+}
 
 bool ReadUnits(const void* source, size_t first, size_t count, uint8_t* out) {
   return vandrel::HexDecodeTo(static_cast<const char16_t*>(source) + first, count / 2, out);
@@ -397,7 +402,8 @@ void TextToUtf8(benchmark::State& state) {
 
 void TextAsciiScan(benchmark::State& state) {
   const std::string json = RoadText(Request(state));
-  for (auto _ : state) benchmark::DoNotOptimize(vandrel::PlainAsciiLength(json.data(), json.size()));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(vandrel::PlainAsciiLength(json.data(), json.size()));
   Finish(state, json.size());
 }
 
@@ -433,7 +439,11 @@ void Register(const char* name, void (*fn)(benchmark::State&)) {
 // small requests.
 benchmark::internal::Benchmark* RegisterLarge(const char* name, void (*fn)(benchmark::State&)) {
   return benchmark::RegisterBenchmark(name, fn)
-      ->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Arg(kLargeSize)->Arg(kHugeSize);
+      ->Arg(kSizes[0])
+      ->Arg(kSizes[1])
+      ->Arg(kSizes[2])
+      ->Arg(kLargeSize)
+      ->Arg(kHugeSize);
 }
 
 }  // namespace
@@ -475,7 +485,8 @@ void RegisterPayload() {
   AddPair({"job_write", "ours", "jsoncpp"});
   AddPair({"job_parse", "ours", "jsoncpp"});
   AddPair({"job_seal", "inplace", "ours"});
-  for (const char* group : {"job_invoke", "job_invoke_order", "job_road", "job_road_order", "job_common", "job_parse", "job_write", "job_open"}) {
+  for (const char* group : {"job_invoke", "job_invoke_order", "job_road", "job_road_order",
+                            "job_common", "job_parse", "job_write", "job_open"}) {
     AddSolo({group, "ours"});
   }
   AddSolo({"job_invoke", "thread"});

@@ -54,7 +54,8 @@ std::string KeyText(const char* path) {
 
 // A request of exactly `size` bytes, different for each `seq`.
 std::string Request(std::size_t seq, std::size_t size) {
-  std::string text = "{\"seq\":" + std::to_string(seq) + ",\"pad\":\"\"," + bench::RequestText(size / 2).substr(1);
+  std::string text =
+      "{\"seq\":" + std::to_string(seq) + ",\"pad\":\"\"," + bench::RequestText(size / 2).substr(1);
   const std::size_t fill = size > text.size() ? size - text.size() : 0;
   text.insert(text.find("\"pad\":\"") + 7, std::string(fill, 'p'));
   return text;
@@ -64,7 +65,8 @@ int Make(const std::string& key, std::size_t count, std::size_t size) {
   const auto* key_bytes = reinterpret_cast<const unsigned char*>(key.c_str());
   for (std::size_t i = 0; i < count; ++i) {
     char* sealed = AesUtils::Encrypt(Request(i, size).c_str(), key_bytes);
-    if (sealed == nullptr || std::fputs(sealed, stdout) < 0 || std::fputc('\n', stdout) < 0) return 1;
+    if (sealed == nullptr || std::fputs(sealed, stdout) < 0 || std::fputc('\n', stdout) < 0)
+      return 1;
     std::free(sealed);
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
@@ -119,7 +121,8 @@ int Decrypt(const std::string& key, const char* path, int passes, unsigned threa
       for (unsigned part = 0; part < threads; ++part) workers.emplace_back(loop, part);
       for (std::thread& worker : workers) worker.join();
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rates.push_back(static_cast<double>(lines.size()) / seconds);
   }
   for (const unsigned part : sinks) sink += part;
@@ -150,7 +153,8 @@ int Stream(const std::string& key, const char* path, int passes) {
       if (got <= 0) break;
       char* line = buffer.data();
       char* const end = line + kept + static_cast<std::size_t>(got);
-      while (char* line_feed = static_cast<char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)))) {
+      while (char* line_feed = static_cast<char*>(
+                 std::memchr(line, '\n', static_cast<std::size_t>(end - line)))) {
         *line_feed = '\0';
         char* plain = AesUtils::Decrypt(line, key_bytes);
         sink += static_cast<unsigned char>(plain[0]);
@@ -161,19 +165,21 @@ int Stream(const std::string& key, const char* path, int passes) {
       kept = static_cast<std::size_t>(end - line);
       std::memmove(buffer.data(), line, kept);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     close(fd);
     rates.push_back(static_cast<double>(lines) / seconds);
   }
   std::sort(rates.begin(), rates.end());
-  std::printf("%.0f lines/s (median of %d passes over %zu lines; check %u)\n", rates[rates.size() / 2], passes,
-              lines, sink);
+  std::printf("%.0f lines/s (median of %d passes over %zu lines; check %u)\n",
+              rates[rates.size() / 2], passes, lines, sink);
   return 0;
 }
 
 int main(int argc, char** argv) {
   if (argc >= 5 && std::strcmp(argv[1], "make") == 0) {
-    return Make(KeyText(argv[2]), std::strtoul(argv[3], nullptr, 10), std::strtoul(argv[4], nullptr, 10));
+    return Make(KeyText(argv[2]), std::strtoul(argv[3], nullptr, 10),
+                std::strtoul(argv[4], nullptr, 10));
   }
   if (argc >= 4 && std::strcmp(argv[1], "requests") == 0) {
     return Requests(std::strtoul(argv[2], nullptr, 10), std::strtoul(argv[3], nullptr, 10));
@@ -186,7 +192,8 @@ int main(int argc, char** argv) {
   if (cached || (argc >= 4 && std::strcmp(argv[1], "decrypt") == 0)) {
     const int passes = argc >= 5 ? std::atoi(argv[4]) : 5;
     const auto threads = static_cast<unsigned>(argc >= 6 ? std::strtoul(argv[5], nullptr, 10) : 1);
-    return Decrypt(KeyText(argv[2]), argv[3], passes > 0 ? passes : 1, threads > 0 ? threads : 1, cached);
+    return Decrypt(KeyText(argv[2]), argv[3], passes > 0 ? passes : 1, threads > 0 ? threads : 1,
+                   cached);
   }
   std::fprintf(stderr,
                "usage: payload_capture make KEY-FILE COUNT SIZE > capture.txt\n"

@@ -12,8 +12,8 @@ namespace bench {
 inline std::string Item(std::size_t i) {
   const std::string n = std::to_string(i);
   return "{\"id\":" + n + ",\"sku\":\"sku-" + n + "\",\"name\":\"gem pack " + n +
-         "\",\"price\":" + std::to_string(600 + i * 7 % 1000) + ",\"count\":" +
-         std::to_string(1 + i % 5) + ",\"tags\":[\"event\",\"bundle\"]}";
+         "\",\"price\":" + std::to_string(600 + i * 7 % 1000) +
+         ",\"count\":" + std::to_string(1 + i % 5) + ",\"tags\":[\"event\",\"bundle\"]}";
 }
 
 // An order-like item: nested arrays and objects, a third of the names in
@@ -21,10 +21,10 @@ inline std::string Item(std::size_t i) {
 inline std::string OrderItem(std::size_t i) {
   const std::string n = std::to_string(i);
   return "{\"id\":" + n + ",\"sku\":\"sku-" + n + "\",\"名称\":\"宝石礼包 " + n +
-         "\",\"price\":" + std::to_string(600 + i * 7 % 1000) + ",\"数量\":" +
-         std::to_string(1 + i % 5) + ",\"tags\":[\"event\",[\"bundle\"," + std::to_string(i % 3) +
-         "]],\"属性\":{\"level\":" + std::to_string(i % 9) + ",\"颜色\":\"red\"}" +
-         (i % 4 == 0 ? ",\"discount\":0.85" : "") + "}";
+         "\",\"price\":" + std::to_string(600 + i * 7 % 1000) +
+         ",\"数量\":" + std::to_string(1 + i % 5) + ",\"tags\":[\"event\",[\"bundle\"," +
+         std::to_string(i % 3) + "]],\"属性\":{\"level\":" + std::to_string(i % 9) +
+         ",\"颜色\":\"red\"}" + (i % 4 == 0 ? ",\"discount\":0.85" : "") + "}";
 }
 
 // A JSON object of about `size` bytes (within one item of it), of ASCII

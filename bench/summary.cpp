@@ -119,7 +119,8 @@ int SummaryReporter::PrintSummary(std::ostream& out, const std::string& heading)
   for (const auto& entry : samples_) sizes.insert(std::get<2>(entry.first));
   for (const auto& entry : medians_) sizes.insert(std::get<2>(entry.first));
 
-  out << "\n" << heading << "\n\n"
+  out << "\n"
+      << heading << "\n\n"
       << "| operation | bytes | ours | MB/s | reference | MB/s | ours/reference |\n"
       << "|---|---:|---|---:|---|---:|---:|\n";
   for (const Pair& pair : Pairs()) {
@@ -131,8 +132,8 @@ int SummaryReporter::PrintSummary(std::ostream& out, const std::string& heading)
         continue;
       }
       out << "| " << pair.group << " | " << size << " | " << pair.ours << " | " << Rate(ours)
-          << " | " << pair.reference << " | " << Rate(reference) << " | "
-          << Ratio(ours / reference) << " |\n";
+          << " | " << pair.reference << " | " << Rate(reference) << " | " << Ratio(ours / reference)
+          << " |\n";
     }
   }
 
@@ -146,8 +147,7 @@ int SummaryReporter::PrintSummary(std::ostream& out, const std::string& heading)
         solo_heading = true;
       }
       out << "| " << solo.group << " | " << size << " | " << solo.impl << " | "
-          << Rate(figure.bytes_per_second) << " | " << Micros(figure.ns_per_call)
-          << " |\n";
+          << Rate(figure.bytes_per_second) << " | " << Micros(figure.ns_per_call) << " |\n";
     }
   }
 

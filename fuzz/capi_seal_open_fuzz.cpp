@@ -62,8 +62,8 @@ void CheckOpening(const std::string& text, int status, char* opened, size_t leng
     return;
   }
   FUZZ_CHECK(status == VANDREL_OK, "a sealed text opens");
-  const std::unique_ptr<char, decltype(&std::free)> expected(AesUtils::Decrypt(text.c_str(), kKeyBytes),
-                                                             &std::free);
+  const std::unique_ptr<char, decltype(&std::free)> expected(
+      AesUtils::Decrypt(text.c_str(), kKeyBytes), &std::free);
   FUZZ_CHECK(expected != nullptr && std::string(opened, length) == expected.get(),
              "opened as AesUtils::Decrypt opens it");
   FUZZ_CHECK(opened[length] == '\0', "the result is zero-terminated");
@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::memchr(input.data(), 0, input.size()) == nullptr) {
     char* opened = reinterpret_cast<char*>(1);
     size_t opened_length = 1;
-    const int open_status = vandrel_open(kKey, 16, input.data(), input.size(), &opened, &opened_length);
+    const int open_status =
+        vandrel_open(kKey, 16, input.data(), input.size(), &opened, &opened_length);
     const Result opened_owner(open_status == VANDREL_OK ? opened : nullptr);
     CheckOpening(input, open_status, opened, opened_length);
 

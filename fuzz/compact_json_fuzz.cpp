@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#include "jsontext/compact_json.h"
 #include "fuzz_check.h"
 #include "host/tool_kit.h"
 #include "jsoncpp_writer.h"
+#include "jsontext/compact_json.h"
 
 using vandrel::test_support::JsoncppCompactText;
 
@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Json::RuntimeError&) {
     return 0;  // nested deeper than the reader's limit
   }
-  FUZZ_CHECK(vandrel::CompactJson(value) == JsoncppCompactText(value), "the value's text is jsoncpp's");
+  FUZZ_CHECK(vandrel::CompactJson(value) == JsoncppCompactText(value),
+             "the value's text is jsoncpp's");
   if (value.isNull() || value.isObject()) {
     Json::Value common;  // replaces a "common" of any type, as invokeJob does
     common["os"] = 1;

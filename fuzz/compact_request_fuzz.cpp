@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
+#include "host/tool_kit.h"
+#include "jsoncpp_writer.h"
 #include "jsontext/compact_json.h"
 #include "jsontext/compact_request.h"
 #include "jsontext/jsoncpp_limits.h"
-#include "fuzz_check.h"
 #include "jsontext/lenient_json_reader.h"
-#include "host/tool_kit.h"
-#include "jsoncpp_writer.h"
 
 namespace {
 
@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(jsoncpp == Jsoncpp::kWritten, "the road writes only where jsoncpp writes");
     FUZZ_CHECK(written == expected, "the road writes jsoncpp's bytes");
   } else if (road == vandrel::CompactRequest::kTooDeep) {
-    FUZZ_CHECK(jsoncpp == Jsoncpp::kStackLimit, "too deep only where jsoncpp throws its stackLimit error");
+    FUZZ_CHECK(jsoncpp == Jsoncpp::kStackLimit,
+               "too deep only where jsoncpp throws its stackLimit error");
   }
   if (jsoncpp != Jsoncpp::kWritten) return 0;
 

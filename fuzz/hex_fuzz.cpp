@@ -55,7 +55,8 @@ void RoundTrip(const uint8_t* data, size_t size) {
 
 void DecodeAnything(const uint8_t* data, size_t size) {
   // The codec reads a zero-terminated text: up to the first zero byte.
-  const std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
+  const std::string text(reinterpret_cast<const char*>(data),
+                         strnlen(reinterpret_cast<const char*>(data), size));
   std::vector<uint8_t> expected;
   const bool valid = ReferenceDecode(text, &expected);
   unsigned char* decoded = HexUtils::HexDecode(text.c_str());

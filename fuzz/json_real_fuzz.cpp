@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char text[vandrel::kMaxNumberText];
     const std::string ours(text, vandrel::WriteJsonReal(value, text));
     if (std::isfinite(value)) {
-      FUZZ_CHECK(ours == Json::valueToString(value), "WriteJsonReal against jsoncpp's valueToString");
+      FUZZ_CHECK(ours == Json::valueToString(value),
+                 "WriteJsonReal against jsoncpp's valueToString");
       CheckRead(ours);
     }
   }

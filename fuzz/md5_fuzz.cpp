@@ -39,9 +39,12 @@ class Splitter {
     state_ ^= state_ >> 7;
     state_ ^= state_ << 17;
     switch (state_ % 8) {
-      case 0: return 0;
-      case 1: return 64 + (state_ >> 8) % 130;
-      default: return (state_ >> 8) % 70;
+      case 0:
+        return 0;
+      case 1:
+        return 64 + (state_ >> 8) % 130;
+      default:
+        return (state_ >> 8) % 70;
     }
   }
 

@@ -25,9 +25,9 @@
 #include "crypto/aes_utils.h"
 #include "crypto/sealed_text.h"
 #include "fuzz_check.h"
-#include "jsontext/lenient_json_reader.h"
 #include "host/tool_kit.h"
 #include "jsoncpp_writer.h"
+#include "jsontext/lenient_json_reader.h"
 
 namespace {
 
@@ -125,7 +125,8 @@ size_t RoomToSeal(size_t length) { return *vandrel::SealedTextLength(length); }
 Outcome Library(const std::string& request) {
   try {
     std::string json;
-    if (vandrel::WriteRequestJson(request, &json, RoomToSeal) == vandrel::RequestJson::kNotAnObject) {
+    if (vandrel::WriteRequestJson(request, &json, RoomToSeal) ==
+        vandrel::RequestJson::kNotAnObject) {
       return {Outcome::kNotAnObject, ""};
     }
     return {Outcome::kText, json};
@@ -145,9 +146,10 @@ std::string OpenSslSealed(const std::string& text) {
   std::vector<uint8_t> out(text.size() + kBlock);
   int written = 0;
   int last = 0;
-  FUZZ_CHECK(EVP_EncryptUpdate(ctx, out.data(), &written, reinterpret_cast<const uint8_t*>(text.data()),
-                               static_cast<int>(text.size())) == 1,
-             "OpenSSL update");
+  FUZZ_CHECK(
+      EVP_EncryptUpdate(ctx, out.data(), &written, reinterpret_cast<const uint8_t*>(text.data()),
+                        static_cast<int>(text.size())) == 1,
+      "OpenSSL update");
   FUZZ_CHECK(EVP_EncryptFinal_ex(ctx, out.data() + written, &last) == 1, "OpenSSL final");
   EVP_CIPHER_CTX_free(ctx);
   static const char kDigits[] = "0123456789abcdef";

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "fuzz_check.h"
+#include "host/tool_kit.h"
 #include "jsontext/json_tree.h"
 #include "jsontext/jsoncpp_limits.h"
 #include "jsontext/lenient_json_reader.h"
 #include "jsontext/strict_json_reader.h"
-#include "host/tool_kit.h"
 #include "same_json.h"
 
 namespace {
@@ -28,13 +28,14 @@ Jsoncpp ReadByJsoncpp(const std::string& text, Json::Value* value) {
     *value = vandrel::ReadLenientJson(text);
   } catch (const Json::RuntimeError& error) {
     return std::strcmp(error.what(), vandrel::jsoncpp::kTooDeepMessage) == 0 ? Jsoncpp::kStackLimit
-                                                                                 : Jsoncpp::kOtherError;
+                                                                             : Jsoncpp::kOtherError;
   }
   return Jsoncpp::kRead;
 }
 
 // The strict reader's result on the text, held to jsoncpp's.
-vandrel::StrictJson CheckAgainstJsoncpp(const std::string& text, Json::Value* jsoncpp_value, Jsoncpp* jsoncpp) {
+vandrel::StrictJson CheckAgainstJsoncpp(const std::string& text, Json::Value* jsoncpp_value,
+                                        Jsoncpp* jsoncpp) {
   Json::Value strict;
   const vandrel::StrictJson result = vandrel::ReadStrictJson(text, &strict);
   *jsoncpp = ReadByJsoncpp(text, jsoncpp_value);
@@ -44,11 +45,13 @@ vandrel::StrictJson CheckAgainstJsoncpp(const std::string& text, Json::Value* js
     if (!difference.empty()) std::fprintf(stderr, "%s\n", difference.c_str());
     FUZZ_CHECK(difference.empty(), "the same value node by node, offsets included");
     FUZZ_CHECK(strict == *jsoncpp_value, "equal as jsoncpp compares");
-    FUZZ_CHECK(ToolKit::ToJsonString(strict) == ToolKit::ToJsonString(*jsoncpp_value), "written the same");
+    FUZZ_CHECK(ToolKit::ToJsonString(strict) == ToolKit::ToJsonString(*jsoncpp_value),
+               "written the same");
   } else {
     FUZZ_CHECK(strict.isNull(), "nothing is left of a read not taken");
     if (result == vandrel::StrictJson::kTooDeep) {
-      FUZZ_CHECK(*jsoncpp == Jsoncpp::kStackLimit, "too deep only where jsoncpp throws its stackLimit error");
+      FUZZ_CHECK(*jsoncpp == Jsoncpp::kStackLimit,
+                 "too deep only where jsoncpp throws its stackLimit error");
     }
   }
   vandrel::DismantleJson(strict);
@@ -68,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vandrel::DismantleJson(read);
   Json::Value again;
   const vandrel::StrictJson result = CheckAgainstJsoncpp(written, &again, &jsoncpp);
-  FUZZ_CHECK(result == vandrel::StrictJson::kRead, "the strict reader takes the strict JSON jsoncpp wrote");
+  FUZZ_CHECK(result == vandrel::StrictJson::kRead,
+             "the strict reader takes the strict JSON jsoncpp wrote");
   vandrel::DismantleJson(again);
   return 0;
 }

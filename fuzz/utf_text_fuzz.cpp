@@ -62,7 +62,8 @@ void Scans(const std::string& bytes, const std::u16string& units) {
   std::vector<uint8_t> from_units(count), from_bytes(count);
   const bool units_hex = vandrel::HexDecodeTo(units.data(), count, from_units.data());
   bool all_ascii = true;
-  for (size_t i = 0; i < 2 * count; ++i) all_ascii = all_ascii && units[i] >= 0x01 && units[i] < 0x80;
+  for (size_t i = 0; i < 2 * count; ++i)
+    all_ascii = all_ascii && units[i] >= 0x01 && units[i] < 0x80;
   if (!all_ascii) {
     FUZZ_CHECK(!units_hex, "a unit beyond ASCII is no hex digit");
     return;

@@ -15,8 +15,8 @@
 #include "common/heap_text.h"
 #include "common/job_text.h"
 #include "crypto/sealed_text.h"
-#include "jsontext/json_tree.h"
 #include "host/tool_kit.h"
+#include "jsontext/json_tree.h"
 
 namespace vandrel::capi {
 namespace {
@@ -80,8 +80,8 @@ extern "C" int vandrel_seal(const char* key, size_t key_len, const char* request
   });
 }
 
-extern "C" int vandrel_open(const char* key, size_t key_len, const char* sealed,
-                            size_t sealed_len, char** opened, size_t* opened_len) {
+extern "C" int vandrel_open(const char* key, size_t key_len, const char* sealed, size_t sealed_len,
+                            char** opened, size_t* opened_len) {
   return Fenced([&]() -> int {
     if (!ClearResult(opened, opened_len)) return VANDREL_BAD_ARGUMENT;
     if (!Readable(key, key_len) || !Readable(sealed, sealed_len)) return VANDREL_BAD_ARGUMENT;

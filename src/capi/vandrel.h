@@ -75,8 +75,8 @@ VANDREL_API int vandrel_seal(const char* key, size_t key_len, const char* reques
  * block are ignored): the plain text up to its first zero byte. Padding is
  * removed when valid; otherwise the text is cut at its first byte from 1
  * to 16, so a wrong key gives garbage, not an error. */
-VANDREL_API int vandrel_open(const char* key, size_t key_len, const char* sealed,
-                             size_t sealed_len, char** opened, size_t* opened_len);
+VANDREL_API int vandrel_open(const char* key, size_t key_len, const char* sealed, size_t sealed_len,
+                             char** opened, size_t* opened_len);
 
 /* Opens a response envelope {"p":"<sealed text>"} (other members are
  * ignored): the opened member "p", as vandrel_open opens it. */

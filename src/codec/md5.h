@@ -14,13 +14,13 @@
 
 class VANDREL_API MD5 {
  public:
-  MD5();                                   // open, in the start state
-  explicit MD5(const std::string& text);   // finalized digest of all bytes
-  void init();                             // start over (also after finalize)
+  MD5();                                  // open, in the start state
+  explicit MD5(const std::string& text);  // finalized digest of all bytes
+  void init();                            // start over (also after finalize)
   void update(const unsigned char* input, uint32_t length);
   void update(const char* input, uint32_t length);
-  MD5& finalize();                         // a second call changes nothing
-  std::string HexDigest() const;           // "" until finalized
+  MD5& finalize();                // a second call changes nothing
+  std::string HexDigest() const;  // "" until finalized
 
  private:
   void transform(const uint8_t block[64]);
@@ -28,10 +28,10 @@ class VANDREL_API MD5 {
   static void encode(uint8_t* output, const uint32_t* input, uint32_t length);
 
   bool finalized;
-  uint8_t buffer[64];   // input not yet transformed
-  uint32_t count[2];    // bits so far, mod 2^64, low word first
-  uint32_t state[4];    // A, B, C, D
-  uint8_t digest[16];   // state, little-endian, once finalized
+  uint8_t buffer[64];  // input not yet transformed
+  uint32_t count[2];   // bits so far, mod 2^64, low word first
+  uint32_t state[4];   // A, B, C, D
+  uint8_t digest[16];  // state, little-endian, once finalized
 };
 
 // Writes the object's HexDigest() (nothing when it is not finalized).

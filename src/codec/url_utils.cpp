@@ -9,8 +9,8 @@ constexpr char kUpperDigits[] = "0123456789ABCDEF";
 
 // The unreserved characters of RFC 3986: ASCII letters, digits and "-._~".
 bool IsUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '-' || c == '.' || c == '_' || c == '~';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
 }
 
 // The lenient digit value of an escape character: letters of either case are

@@ -43,8 +43,7 @@ size_t NarrowAsciiRun(const char16_t* units, size_t count, char* out) {
     const uint16x8_t first = vld1q_u16(reinterpret_cast<const uint16_t*>(units + i));
     const uint16x8_t second = vld1q_u16(reinterpret_cast<const uint16_t*>(units + i + 8));
     if (neon::MaxAcross(vorrq_u16(first, second)) >= 0x80) break;
-    vst1q_u8(reinterpret_cast<uint8_t*>(out + i),
-             vcombine_u8(vmovn_u16(first), vmovn_u16(second)));
+    vst1q_u8(reinterpret_cast<uint8_t*>(out + i), vcombine_u8(vmovn_u16(first), vmovn_u16(second)));
   }
 #else
   (void)units;
@@ -123,8 +122,7 @@ size_t PlainAsciiFromUtf16Run(const char16_t* units, size_t count, char* out) {
         neon::MinAcross(vminq_u16(first, second)) == 0) {
       break;
     }
-    vst1q_u8(reinterpret_cast<uint8_t*>(out + i),
-             vcombine_u8(vmovn_u16(first), vmovn_u16(second)));
+    vst1q_u8(reinterpret_cast<uint8_t*>(out + i), vcombine_u8(vmovn_u16(first), vmovn_u16(second)));
   }
 #else
   (void)units;
@@ -202,8 +200,7 @@ size_t Utf16FromUtf8(const char* bytes, size_t size, char16_t* out) {
           *out++ = kReplacement;
           i += 2;
         } else {
-          const uint32_t c =
-              ((b1 & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+          const uint32_t c = ((b1 & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
           *out++ = IsSurrogate(c) ? kReplacement : static_cast<char16_t>(c);
           i += 3;
         }

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "common/comm_map.h"
-#include "jsontext/json_tree.h"
 #include "host/params_kit.h"
 #include "host/tool_kit.h"
+#include "jsontext/json_tree.h"
 
 namespace {
 

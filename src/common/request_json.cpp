@@ -8,8 +8,8 @@
 
 #include "common/comm_map.h"
 #include "common/common_text.h"
-#include "jsontext/json_tree.h"
 #include "host/tool_kit.h"
+#include "jsontext/json_tree.h"
 #include "jsontext/jsoncpp_limits.h"
 #include "jsontext/text_buffer.h"
 #include "jsontext/thread_scratch.h"
@@ -26,11 +26,13 @@ struct CommonText;
 
 // The compact request writer with the map's text (the fast path):
 // kLeftToJsoncpp leaves the request to the jsoncpp path.
-CompactRequest WriteCompactRequestWithMap(std::string_view request, ResultText* out, ResultCapacity capacity) {
+CompactRequest WriteCompactRequestWithMap(std::string_view request, ResultText* out,
+                                          ResultCapacity capacity) {
   TextBuffer& common = ThreadScratch<TextBuffer, CommonText>();
   const ScratchUse<TextBuffer> use(common, kKeptCommonText);
   AppendCommonText(&common);
-  return WriteCompactRequest(request, std::string_view(common.data(), common.size()), out, capacity);
+  return WriteCompactRequest(request, std::string_view(common.data(), common.size()), out,
+                             capacity);
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 // as its member "common", ToolKit::ToJsonString) defines the bytes and the
 // errors. The compact request writer (jsontext/compact_request.h), the
 // fast path, writes them for every text it is certain of, with the map's
-// text written straight from the map (common_text.h): no Json::Value tree, no copy of the map, and no
-// recursion, so a request nested 1000 levels costs no more machine stack
-// than a flat one. What it leaves (text that needs the reader's leniency, a
-// top level other than an object) takes the jsoncpp path.
+// text written straight from the map (common_text.h): no Json::Value tree, no copy of the map, and
+// no recursion, so a request nested 1000 levels costs no more machine stack than a flat one. What
+// it leaves (text that needs the reader's leniency, a top level other than an object) takes the
+// jsoncpp path.
 #ifndef VANDREL_COMMON_REQUEST_JSON_H
 #define VANDREL_COMMON_REQUEST_JSON_H
 

@@ -8,9 +8,9 @@
 #include "common/key_text.h"
 #include "common/request_json.h"
 #include "crypto/aes_utils.h"
-#include "jsontext/json_tree.h"
 #include "host/tool_kit.h"
 #include "jnisupport/jni_scoped.h"
+#include "jsontext/json_tree.h"
 
 namespace {
 

@@ -24,8 +24,8 @@ namespace {
 
 using vandrel::aes::Context;
 using vandrel::aes::kBlockSize;
-using vandrel::aes::kKeySize;
 using vandrel::aes::KeyedContext;
+using vandrel::aes::kKeySize;
 using vandrel::aes::ModuleState;
 using vandrel::aes::PublishFullCall;
 using vandrel::aes::StateHold;
@@ -206,8 +206,7 @@ void EcbRun(const Context& ctx, const uint8_t* input, uint8_t* output, uint32_t 
   }
 }
 
-void Ecb(const uint8_t* input, const uint8_t* key, uint8_t* output, uint32_t length,
-         bool encrypt) {
+void Ecb(const uint8_t* input, const uint8_t* key, uint8_t* output, uint32_t length, bool encrypt) {
   const Caller caller;
   if (key == nullptr) {
     StateHold hold;

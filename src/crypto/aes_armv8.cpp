@@ -11,7 +11,7 @@
 // instructions too.
 #include "crypto/aes_backend.h"
 
-#if (defined(__aarch64__) || defined(__arm__)) && \
+#if (defined(__aarch64__) || defined(__arm__)) &&                    \
     (defined(__ARM_FEATURE_CRYPTO) || defined(__ARM_FEATURE_AES)) && \
     __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 
@@ -168,9 +168,7 @@ inline uint64x2_t Counter(uint64_t high, uint64_t low) {
   return vcombine_u64(vcreate_u64(high), vcreate_u64(low));
 }
 
-inline uint8x16_t ToBlock(uint64x2_t counter) {
-  return vrev64q_u8(vreinterpretq_u8_u64(counter));
-}
+inline uint8x16_t ToBlock(uint64x2_t counter) { return vrev64q_u8(vreinterpretq_u8_u64(counter)); }
 
 void CtrXcrypt(const Schedule& s, uint8_t* counter, const uint8_t* in, uint8_t* out,
                std::size_t length) {

@@ -13,7 +13,7 @@
 // there) that always has them, or 32-bit ARM code compiled for NEON
 // throughout. Decided in this file, which is built with the baseline's own
 // flags (aes_vperm.cpp gets NEON on 32-bit ARM whatever the baseline).
-#if defined(VANDREL_AES_ANDROID_ABI) &&                                   \
+#if defined(VANDREL_AES_ANDROID_ABI) &&                                  \
     (defined(__aarch64__) || defined(__x86_64__) || defined(__i386__) || \
      (defined(__arm__) && defined(__ARM_NEON)))
 #define VANDREL_AES_VPERM_IN_BASELINE 1
@@ -59,10 +59,11 @@ void ReportUnusable(const char* wanted, const Backend& chosen) {
       std::strncat(usable, b->name, sizeof usable - std::strlen(usable) - 1);
     }
   }
-  __android_log_print(ANDROID_LOG_WARN, kLogTag,
-                      "VANDREL_AES_BACKEND=%s is not a back end of this build and CPU (%s, or auto); "
-                      "using %s",
-                      wanted, usable, chosen.name);
+  __android_log_print(
+      ANDROID_LOG_WARN, kLogTag,
+      "VANDREL_AES_BACKEND=%s is not a back end of this build and CPU (%s, or auto); "
+      "using %s",
+      wanted, usable, chosen.name);
 }
 
 const Backend& Choose() {

@@ -260,8 +260,7 @@ VANDREL_CT_INLINE SboxBottom<W> SboxMiddle(const SboxTop<W>& in) {
   const W m61 = m42 & t1;
   const W m62 = m45 & t4;
   const W m63 = m41 & t2;
-  return {m46, m47, m48, m49, m50, m51, m52, m53, m54, m55, m56, m57, m58,
-          m59, m60, m61, m62, m63};
+  return {m46, m47, m48, m49, m50, m51, m52, m53, m54, m55, m56, m57, m58, m59, m60, m61, m62, m63};
 }
 
 // S on eight planes. U0 is the most significant input bit, S0 the most
@@ -298,9 +297,9 @@ VANDREL_CT_INLINE void SubBytes(W* q) {
   const W t26 = t3 ^ t16;
   const W t27 = t1 ^ t12;
 
-  const SboxBottom<W> b = SboxMiddle(SboxTop<W>{t1, t2, t3, t4, t6, t8, t9, t10, t13, t14, t15,
-                                                t16, t17, t19, t20, t22, t23, t24, t25, t26, t27,
-                                                u7});
+  const SboxBottom<W> b =
+      SboxMiddle(SboxTop<W>{t1,  t2,  t3,  t4,  t6,  t8,  t9,  t10, t13, t14, t15,
+                            t16, t17, t19, t20, t22, t23, t24, t25, t26, t27, u7});
   const W m46 = b.m46, m47 = b.m47, m48 = b.m48, m49 = b.m49, m50 = b.m50, m51 = b.m51;
   const W m52 = b.m52, m53 = b.m53, m54 = b.m54, m55 = b.m55, m56 = b.m56, m57 = b.m57;
   const W m58 = b.m58, m59 = b.m59, m60 = b.m60, m61 = b.m61, m62 = b.m62, m63 = b.m63;
@@ -382,7 +381,9 @@ VANDREL_CT_INLINE void InvSubBytes(W* q) {
   const W a27 = y2 ^ a4;
   const W a28 = y0 ^ a2;
 
-  const SboxBottom<W> m = SboxMiddle(SboxTop<W>{a2, a8, a19, a20, a27, a7, a28, a18, a23, a22, a16, a26, a14, a9, a6, a0, a13, a12, a17, a21, a24, a25});
+  const SboxBottom<W> m =
+      SboxMiddle(SboxTop<W>{a2,  a8,  a19, a20, a27, a7,  a28, a18, a23, a22, a16,
+                            a26, a14, a9,  a6,  a0,  a13, a12, a17, a21, a24, a25});
   const W m46 = m.m46, m47 = m.m47, m48 = m.m48, m49 = m.m49, m50 = m.m50, m51 = m.m51;
   const W m52 = m.m52, m53 = m.m53, m54 = m.m54, m55 = m.m55, m56 = m.m56, m57 = m.m57;
   const W m58 = m.m58, m59 = m.m59, m60 = m.m60, m61 = m.m61, m62 = m.m62, m63 = m.m63;
@@ -691,8 +692,8 @@ VANDREL_CT_INLINE void Increment(uint8_t* counter) {
 
 // Keystream of `bytes` (at most one pass) XORed into out.
 template <typename W>
-VANDREL_CT_INLINE void CtrPass(const Schedule& s, uint8_t* counter, const uint8_t* in,
-                               uint8_t* out, std::size_t bytes) {
+VANDREL_CT_INLINE void CtrPass(const Schedule& s, uint8_t* counter, const uint8_t* in, uint8_t* out,
+                               std::size_t bytes) {
   constexpr std::size_t kBytes = 8 * sizeof(W);
   uint8_t ks[kBytes];
   for (std::size_t k = 0; k < kBytes; k += 16) {

@@ -42,7 +42,7 @@ class ModuleLock {
   }
   void LockSlowly();
 
-  std::atomic<uint32_t> word_{0};     // 1 while held
+  std::atomic<uint32_t> word_{0};    // 1 while held
   std::atomic<uint32_t> parked_{0};  // threads parked, or about to park
 };
 

@@ -89,8 +89,7 @@ PublicationSlot* TakeSlot() {
   return slot;
 }
 
-void Store(uint8_t* to, uint64_t& stamp_to, const uint8_t* from, std::size_t size,
-           uint64_t stamp) {
+void Store(uint8_t* to, uint64_t& stamp_to, const uint8_t* from, std::size_t size, uint64_t stamp) {
   std::memcpy(to, from, size);
   stamp_to = stamp;
 }

@@ -45,7 +45,7 @@
 // all-zero schedule still means all-zero round keys.
 #include "crypto/aes_backend.h"
 
-#if defined(__x86_64__) || defined(__i386__) ||                              \
+#if defined(__x86_64__) || defined(__i386__) ||                             \
     ((defined(__aarch64__) || (defined(__arm__) && defined(__ARM_NEON))) && \
      __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
 

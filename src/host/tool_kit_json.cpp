@@ -1,12 +1,12 @@
 // ToolKit: compact JSON text, and reading it (strict JSON first, then jsoncpp's lenient reader).
 #include <string>
 
-#include "jsontext/json_tree.h"
-#include "jsontext/lenient_json_reader.h"
-#include "jsontext/strict_json_reader.h"
 #include "host/tool_kit.h"
 #include "jsontext/compact_json.h"
+#include "jsontext/json_tree.h"
 #include "jsontext/jsoncpp_limits.h"
+#include "jsontext/lenient_json_reader.h"
+#include "jsontext/strict_json_reader.h"
 
 // jsoncpp's writer with indentation "" and comments off (comments are never
 // written back: text with them is no longer JSON, and with no line breaks a

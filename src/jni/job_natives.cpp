@@ -5,8 +5,8 @@
 #include <string>
 
 #include "common/heap_text.h"
-#include "common/key_text.h"
 #include "common/job_text.h"
+#include "common/key_text.h"
 #include "crypto/sealed_text.h"
 #include "jni/native_guard.h"
 #include "jni/natives.h"

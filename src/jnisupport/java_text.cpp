@@ -171,8 +171,8 @@ JavaHex DecodeJavaHex(JNIEnv* env, jstring text, size_t first, size_t count, uin
 
 size_t JavaStringModifiedUtf8Prefix(JNIEnv* env, jstring text, size_t count, char* out) {
   if (text == nullptr) return 0;
-  count = std::min({count, kMaxModifiedUtf8Prefix,
-                    static_cast<size_t>(env->GetStringLength(text))});
+  count =
+      std::min({count, kMaxModifiedUtf8Prefix, static_cast<size_t>(env->GetStringLength(text))});
   char16_t units[kMaxModifiedUtf8Prefix];
   env->GetStringRegion(text, 0, static_cast<jsize>(count), reinterpret_cast<jchar*>(units));
   if (ClearPendingException(env)) return 0;

@@ -46,7 +46,8 @@ bool FitsInteger(const char* digits, size_t count, bool negative) {
 // request's text and records its layout as it goes.
 class CompactRequestWriter {
  public:
-  CompactRequestWriter(Layout* layout, std::string_view request, std::string_view common, ResultCapacity capacity)
+  CompactRequestWriter(Layout* layout, std::string_view request, std::string_view common,
+                       ResultCapacity capacity)
       : layout_(*layout),
         containers_(layout->containers),
         begin_(request.data()),
@@ -145,8 +146,9 @@ inline const char* CompactRequestWriter::ReadString(const char* p, bool* escaped
 // stand in the request as they are. A step that runs into an escape or the
 // closing quote depends on what the string decodes to there, so the rest of
 // that string is decoded first and then written.
-__attribute__((noinline)) const char* CompactRequestWriter::ReadStringSlowly(const char* p, const char* stop,
-                                                             bool* escaped) {
+__attribute__((noinline)) const char* CompactRequestWriter::ReadStringSlowly(const char* p,
+                                                                             const char* stop,
+                                                                             bool* escaped) {
   TextBuffer& text = layout_.text;
   text.Put('"');
   for (;; stop = json_scan::ScanPlain(p, end_)) {
@@ -337,9 +339,12 @@ CompactRequest CompactRequestWriter::Run(ResultText* out) {
   layout_.members.reserve(size / 8 + 4);
 
   switch (WalkStrictJson(p, end_, *this)) {
-    case StrictWalk::kDone: break;
-    case StrictWalk::kTooDeep: return CompactRequest::kTooDeep;
-    case StrictWalk::kLeftToJsoncpp: return CompactRequest::kLeftToJsoncpp;
+    case StrictWalk::kDone:
+      break;
+    case StrictWalk::kTooDeep:
+      return CompactRequest::kTooDeep;
+    case StrictWalk::kLeftToJsoncpp:
+      return CompactRequest::kLeftToJsoncpp;
   }
   if (!top_is_object) return CompactRequest::kLeftToJsoncpp;
   request_layout::WriteOut(&layout_, out, capacity_);
@@ -356,7 +361,8 @@ CompactRequest WriteCompactRequest(std::string_view request, std::string_view co
 
 CompactRequest WriteCompactRequest(std::string_view request, std::string_view common,
                                    ResultText* out, ResultCapacity capacity) {
-  if (request.size() > kMaxRequest || common.size() > kMaxCommon) return CompactRequest::kLeftToJsoncpp;
+  if (request.size() > kMaxRequest || common.size() > kMaxCommon)
+    return CompactRequest::kLeftToJsoncpp;
   Layout& layout = ThreadScratch<Layout>();
   const ScratchUse<Layout> use(layout, Layout::kKeptBytes);
   return CompactRequestWriter(&layout, request, common, capacity).Run(out);

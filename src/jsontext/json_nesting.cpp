@@ -40,7 +40,8 @@ std::size_t PastComment(std::string_view text, std::size_t i) noexcept {
 }  // namespace
 
 JsonNesting TextNesting(std::string_view text, LevelCosts costs) noexcept {
-  std::bitset<jsoncpp::kMaxDepth> is_object;  // the kinds of the open levels, as far as they are costed
+  std::bitset<jsoncpp::kMaxDepth>
+      is_object;  // the kinds of the open levels, as far as they are costed
   std::size_t depth = 0;
   std::size_t stack = 0;
   JsonNesting most{0, 0};

@@ -31,16 +31,17 @@ inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 // part (0, or digits not starting with 0), then optionally a fraction and an
 // exponent, each with at least one digit.
 struct NumberToken {
-  const char* digits;      // the integer part, after any '-'
+  const char* digits;  // the integer part, after any '-'
   const char* digits_end;
-  const char* end;         // past the token
-  bool integer;            // no fraction and no exponent
+  const char* end;  // past the token
+  bool integer;     // no fraction and no exponent
 };
 
 // The fraction and exponent of a number token, either optional, p at the
 // first byte after its integer part: past them, or null for a form that is
 // not strict. Out of line: most numbers are integers.
-__attribute__((noinline)) inline const char* ScanFractionAndExponent(const char* p, const char* end) {
+__attribute__((noinline)) inline const char* ScanFractionAndExponent(const char* p,
+                                                                     const char* end) {
   if (p < end && *p == '.') {
     ++p;
     if (p == end || !IsDigit(*p)) return nullptr;

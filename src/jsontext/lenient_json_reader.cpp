@@ -28,7 +28,7 @@ Json::Value ReadLenientJson(std::string_view text) {
     // A failed read keeps what it built so far; its messages are not wanted.
     reader->parse(text.data(), text.data() + text.size(), &result, nullptr);
   } catch (...) {
-    reader.reset();  // stopped half-way (too deep): the next read starts afresh
+    reader.reset();         // stopped half-way (too deep): the next read starts afresh
     DismantleJson(result);  // up to 1000 levels read before the refusal
     throw;
   }

@@ -40,7 +40,8 @@ bool KeyThenPlace(const OpenMember& a, const OpenMember& b) {
 // once to its place, with the heads compared in line.
 constexpr std::ptrdiff_t kFewMembers = 16;
 
-void InsertionSort(std::vector<OpenMember>::iterator first, std::vector<OpenMember>::iterator last) {
+void InsertionSort(std::vector<OpenMember>::iterator first,
+                   std::vector<OpenMember>::iterator last) {
   for (auto i = first + 1; i < last; ++i) {
     if (!KeyThenPlace(*i, *(i - 1))) continue;
     const OpenMember moving = *i;
@@ -115,8 +116,11 @@ void Layout::Trim() {
   // that the call filled stands for its share of the whole; the parts that
   // passed kKeptBytes stay or go together.
   const size_t held = HeldBytes();
-  const double filled = text.capacity() == 0 ? 0.0 : static_cast<double>(text.size()) / static_cast<double>(text.capacity());
-  if (KeepScratch(held, static_cast<size_t>(filled * static_cast<double>(held)), kKeptBytes)) return;
+  const double filled = text.capacity() == 0 ? 0.0
+                                             : static_cast<double>(text.size()) /
+                                                   static_cast<double>(text.capacity());
+  if (KeepScratch(held, static_cast<size_t>(filled * static_cast<double>(held)), kKeptBytes))
+    return;
   for (TextBuffer* buffer : {&text, &keys, &decoded}) {
     if (buffer->capacity() > kKeptBytes) buffer->Release();
   }

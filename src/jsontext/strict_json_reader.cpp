@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "jsontext/json_tree.h"
 #include "jsontext/json_number.h"
-#include "jsontext/jsoncpp_limits.h"
 #include "jsontext/json_scan.h"
+#include "jsontext/json_tree.h"
 #include "jsontext/json_unescape.h"
+#include "jsontext/jsoncpp_limits.h"
 #include "jsontext/strict_json_walk.h"
 #include "jsontext/text_buffer.h"
 #include "jsontext/thread_scratch.h"
@@ -37,7 +37,6 @@ struct Scratch {
 
 void ClearScratch(Scratch& scratch) { scratch.open.clear(); }
 void TrimScratch(Scratch& scratch, size_t kept) { vandrel::TrimScratch(scratch.decoded, kept); }
-
 
 // The magnitude of an integer token's digits (no sign; no leading zero, as
 // strict form has none) when jsoncpp keeps it as an integer: it fits Int64
@@ -85,14 +84,19 @@ class Reader {
     Begin(at, false);
     into_array_ = true;
   }
-  void EmptyObject(const char* at, const char* after) { Place(Put(Json::Value(Json::objectValue)), at, after); }
-  void EmptyArray(const char* at, const char* after) { Place(Put(Json::Value(Json::arrayValue)), at, after); }
+  void EmptyObject(const char* at, const char* after) {
+    Place(Put(Json::Value(Json::objectValue)), at, after);
+  }
+  void EmptyArray(const char* at, const char* after) {
+    Place(Put(Json::Value(Json::arrayValue)), at, after);
+  }
   void EndObject(const char* after) { End(after); }
   void EndArray(const char* after) { End(after); }
 
  private:
   void Begin(const char* at, bool is_object) {
-    Json::Value* const container = Put(Json::Value(is_object ? Json::objectValue : Json::arrayValue));
+    Json::Value* const container =
+        Put(Json::Value(is_object ? Json::objectValue : Json::arrayValue));
     container->setOffsetStart(at - begin_);
     open_.push_back({container, is_object});
   }
@@ -123,9 +127,9 @@ class Reader {
   const char* const end_;
   std::vector<Open>& open_;
   TextBuffer& decoded_;
-  bool into_array_ = false;        // the next value is an element of the array on top
-  Json::Value* slot_ = nullptr;    // else its place: the root, or a member
-  const char* key_ = nullptr;      // the key of the member being read: in the text or in decoded_
+  bool into_array_ = false;      // the next value is an element of the array on top
+  Json::Value* slot_ = nullptr;  // else its place: the root, or a member
+  const char* key_ = nullptr;    // the key of the member being read: in the text or in decoded_
   size_t key_size_ = 0;
 };
 
@@ -174,7 +178,8 @@ const char* Reader::ReadNumber(const char* p) {
     constexpr uint64_t kMostInt = static_cast<uint64_t>(std::numeric_limits<Json::Int64>::max());
     if (negative) {
       // -2^63 too, without overflow; "-0" is the integer 0, as jsoncpp makes it.
-      value = Put(Json::Value(magnitude == 0 ? Json::Int64{0} : -static_cast<Json::Int64>(magnitude - 1) - 1));
+      value = Put(Json::Value(magnitude == 0 ? Json::Int64{0}
+                                             : -static_cast<Json::Int64>(magnitude - 1) - 1));
     } else if (magnitude <= kMostInt) {
       value = Put(Json::Value(static_cast<Json::Int64>(magnitude)));
     } else {
@@ -190,7 +195,8 @@ const char* Reader::ReadNumber(const char* p) {
 }
 
 const char* Reader::ReadWord(const char* p, std::string_view word, Json::Value value) {
-  if (static_cast<size_t>(end_ - p) < word.size() || std::string_view(p, word.size()) != word) return nullptr;
+  if (static_cast<size_t>(end_ - p) < word.size() || std::string_view(p, word.size()) != word)
+    return nullptr;
   Place(Put(std::move(value)), p, p + word.size());
   return p + word.size();
 }
@@ -241,9 +247,12 @@ void Reader::Member() {
 StrictJson Reader::Run(Json::Value* root) {
   slot_ = root;
   switch (WalkStrictJson(json_scan::SkipSpace(begin_, end_), end_, *this)) {
-    case StrictWalk::kDone: return StrictJson::kRead;
-    case StrictWalk::kTooDeep: return StrictJson::kTooDeep;
-    case StrictWalk::kLeftToJsoncpp: break;
+    case StrictWalk::kDone:
+      return StrictJson::kRead;
+    case StrictWalk::kTooDeep:
+      return StrictJson::kTooDeep;
+    case StrictWalk::kLeftToJsoncpp:
+      break;
   }
   return StrictJson::kLeftToJsoncpp;
 }

@@ -67,8 +67,8 @@ namespace strict_json_walk {
 // after it); *at becomes the start of its value. jsoncpp reaches its depth
 // limit as soon as it starts on a value nested past it, whatever follows.
 template <DepthRule kRule, typename Handler>
-__attribute__((always_inline)) inline StrictWalk MemberHead(const char** at, const char* end, std::size_t depth,
-                                                            Handler& handler) {
+__attribute__((always_inline)) inline StrictWalk MemberHead(const char** at, const char* end,
+                                                            std::size_t depth, Handler& handler) {
   const char* p = *at;
   if (p == end || *p != '"') return StrictWalk::kLeftToJsoncpp;
   p = handler.Key(p);
@@ -93,7 +93,8 @@ StrictWalk WalkStrictJson(const char* p, const char* end, Handler& handler) {
     // A value at p, inside `depth` containers (not too many).
     if (p == end) return StrictWalk::kLeftToJsoncpp;
     if (*p == '{' || *p == '[') {
-      if (kRule == DepthRule::kContainers && depth >= jsoncpp::kMaxDepth) return StrictWalk::kTooDeep;
+      if (kRule == DepthRule::kContainers && depth >= jsoncpp::kMaxDepth)
+        return StrictWalk::kTooDeep;
       const bool is_object = *p == '{';
       const char* const at = p;
       p = json_scan::SkipSpace(p + 1, end);
@@ -112,7 +113,8 @@ StrictWalk WalkStrictJson(const char* p, const char* end, Handler& handler) {
           if (head != StrictWalk::kDone) return head;
         } else {
           handler.BeginArray(at);
-          if (kRule == DepthRule::kJsoncpp && depth >= jsoncpp::kMaxDepth) return StrictWalk::kTooDeep;
+          if (kRule == DepthRule::kJsoncpp && depth >= jsoncpp::kMaxDepth)
+            return StrictWalk::kTooDeep;
         }
         continue;
       }

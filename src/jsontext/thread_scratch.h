@@ -83,7 +83,9 @@ void TrimScratch(std::vector<T>& items, std::size_t kept) {
 template <typename Scratch>
 class ScratchUse {
  public:
-  ScratchUse(Scratch& scratch, std::size_t kept) : scratch_(scratch), kept_(kept) { ClearScratch(scratch_); }
+  ScratchUse(Scratch& scratch, std::size_t kept) : scratch_(scratch), kept_(kept) {
+    ClearScratch(scratch_);
+  }
   ~ScratchUse() { TrimScratch(scratch_, kept_); }
   ScratchUse(const ScratchUse&) = delete;
   ScratchUse& operator=(const ScratchUse&) = delete;

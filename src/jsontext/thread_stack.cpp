@@ -31,7 +31,8 @@ std::size_t PageSize() noexcept {
 
 }  // namespace
 
-std::size_t StackLeftBelow(std::uintptr_t frame, StackBounds bounds, std::size_t page_size) noexcept {
+std::size_t StackLeftBelow(std::uintptr_t frame, StackBounds bounds,
+                           std::size_t page_size) noexcept {
   if (bounds.low == 0 || bounds.high <= bounds.low) return kUnknownStackLeft;
   if (frame <= bounds.low || frame > bounds.high) return kUnknownStackLeft;
   const std::size_t kept = kJvmGuardPages * page_size + kStackSlack;

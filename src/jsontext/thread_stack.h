@@ -31,7 +31,8 @@ constexpr std::size_t kUnknownStackLeft = 32 * 1024;
 // The bytes of a stack with these bounds left below `frame`, less the guard
 // zones and the slack: 0 when there are fewer, kUnknownStackLeft when the
 // bounds are unknown (all zero) or `frame` lies outside them.
-std::size_t StackLeftBelow(std::uintptr_t frame, StackBounds bounds, std::size_t page_size) noexcept;
+std::size_t StackLeftBelow(std::uintptr_t frame, StackBounds bounds,
+                           std::size_t page_size) noexcept;
 
 // The calling thread's stack bounds, read once per thread and kept; all zero
 // when the C library cannot tell.

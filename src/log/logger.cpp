@@ -5,8 +5,8 @@
 #include "jnisupport/java_call.h"
 #include "jnisupport/java_text.h"
 #include "jnisupport/jni_scoped.h"
-#include "vandrel_log_tag.h"
 #include "log/system_log.h"
+#include "vandrel_log_tag.h"
 
 static_assert(sizeof(std::atomic<bool>) == 1, "the debug flag is one byte");
 

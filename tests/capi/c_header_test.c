@@ -22,7 +22,8 @@ int vandrel_c_header_check(void) {
   if (status != VANDREL_OK || sealed == NULL || sealed_len % 32 != 0) return 1;
   status = vandrel_open(key, 16, sealed, sealed_len, &opened, &opened_len);
   if (status != VANDREL_OK || opened_len != strlen(opened)) failed = 2;
-  if (failed == 0 && (strncmp(opened, "{\"common\":", 10) != 0 || strstr(opened, "\"uid\":\"42\"") == NULL)) {
+  if (failed == 0 &&
+      (strncmp(opened, "{\"common\":", 10) != 0 || strstr(opened, "\"uid\":\"42\"") == NULL)) {
     failed = 3;
   }
   vandrel_free(opened);

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "common/comm_map.h"
-#include "jsontext/json_tree.h"
 #include "jsoncpp_road.h"
 #include "jsoncpp_writer.h"
+#include "jsontext/json_tree.h"
 #include "nested_json.h"
 #include "row_name.h"
 #include "stack_probe.h"
@@ -52,7 +52,8 @@ struct Result {
 
 Result Seal(const std::string& request, const std::string& key = kKey) {
   Result r;
-  r.status = vandrel_seal(key.data(), key.size(), request.data(), request.size(), &r.text, &r.length);
+  r.status =
+      vandrel_seal(key.data(), key.size(), request.data(), request.size(), &r.text, &r.length);
   return r;
 }
 
@@ -77,7 +78,7 @@ std::string OpenSslCbc(bool encrypt, const std::string& input, const std::string
   std::memcpy(key, key_text.data(), 16);
   for (int i = 0; i < 16; ++i) iv[i] = key[15 - i];
   std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                       &EVP_CIPHER_CTX_free);
+                                                                      &EVP_CIPHER_CTX_free);
   EXPECT_EQ(EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, key, iv, encrypt ? 1 : 0), 1);
   std::string output(input.size() + 32, '\0');
   int written = 0;
@@ -343,12 +344,11 @@ TEST_P(CInterfaceBadParamTest, IsRefusedAndLeavesTheMap) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CInterfaceBadParamTest,
-    testing::Values(BadParam{"NullNameWithLength", nullptr, 2, "v", 1, VANDREL_BAD_ARGUMENT},
-                    BadParam{"NullValueWithLength", "zz", 2, nullptr, 1, VANDREL_BAD_ARGUMENT},
-                    BadParam{"ValuePastAJavaString", "zz", 2, kShort, kPastJavaString,
-                             VANDREL_TOO_LARGE},
-                    BadParam{"NamePastAJavaString", kShort, kPastJavaString, "v", 1,
-                             VANDREL_TOO_LARGE}),
+    testing::Values(
+        BadParam{"NullNameWithLength", nullptr, 2, "v", 1, VANDREL_BAD_ARGUMENT},
+        BadParam{"NullValueWithLength", "zz", 2, nullptr, 1, VANDREL_BAD_ARGUMENT},
+        BadParam{"ValuePastAJavaString", "zz", 2, kShort, kPastJavaString, VANDREL_TOO_LARGE},
+        BadParam{"NamePastAJavaString", kShort, kPastJavaString, "v", 1, VANDREL_TOO_LARGE}),
     RowName());
 
 TEST(CInterfaceStatus, EveryStatusHasItsOwnName) {
@@ -370,7 +370,8 @@ struct SealCase {
   std::string request;
 };
 
-class CInterfaceSealTest : public CInterfaceTest, public vandrel::test_support::RowParam<SealCase> {};
+class CInterfaceSealTest : public CInterfaceTest,
+                           public vandrel::test_support::RowParam<SealCase> {};
 
 TEST_P(CInterfaceSealTest, OpensWithOpenSslToTheJsoncppRoadsText) {
   const std::string& request = GetParam().request;
@@ -449,7 +450,8 @@ TEST_P(CInterfaceOpenTest, OpensWhatOpenSslSealed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CInterfaceOpenTest,
-    testing::Values(OpenCase{"Empty", "", ""}, OpenCase{"OneBlockLess", std::string(15, 'a'), std::string(15, 'a')},
+    testing::Values(OpenCase{"Empty", "", ""},
+                    OpenCase{"OneBlockLess", std::string(15, 'a'), std::string(15, 'a')},
                     OpenCase{"WholeBlock", std::string(16, 'b'), std::string(16, 'b')},
                     OpenCase{"Json", R"({"code":0,"msg":"é"})", R"({"code":0,"msg":"é"})"},
                     OpenCase{"ZeroByte", std::string("ab\0cd", 5), "ab"},
@@ -485,7 +487,8 @@ TEST_F(CInterfaceTest, ParametersAreTheCommonMapsMembers) {
   Result common;
   common.status = vandrel_get_common(&common.text, &common.length);
   ASSERT_EQ(common.status, VANDREL_OK);
-  EXPECT_EQ(common.str(), "{\"common\":" + JsoncppCompactText(CommMap::GetInstance()->Snapshot()) + "}");
+  EXPECT_EQ(common.str(),
+            "{\"common\":" + JsoncppCompactText(CommMap::GetInstance()->Snapshot()) + "}");
   EXPECT_NE(common.str().find("\"uid\":\"4\\u00e92\""), std::string::npos) << common.str();
   // And what is sealed now carries it.
   EXPECT_EQ(OpenSslOpen(Seal("{}").str()), common.str());
@@ -516,10 +519,12 @@ TEST_F(CInterfaceTest, ManyThreadsOnSmallStacksSealOpenAndSetAtOnce) {
         const std::string name = "t" + std::to_string(t);
         for (int i = 0; i < kRounds && failures[t].empty(); ++i) {
           const std::string value = std::to_string(i);
-          if (vandrel_set_param(name.data(), name.size(), value.data(), value.size()) != VANDREL_OK) {
+          if (vandrel_set_param(name.data(), name.size(), value.data(), value.size()) !=
+              VANDREL_OK) {
             failures[t] = "set";
           }
-          const std::string request = "{\"i\":" + value + ",\"deep\":" + NestedText(Shape::kArrays, 900) + "}";
+          const std::string request =
+              "{\"i\":" + value + ",\"deep\":" + NestedText(Shape::kArrays, 900) + "}";
           const Result sealed = Seal(request);
           const Result opened = Open(sealed.str());
           if (sealed.status != VANDREL_OK || opened.status != VANDREL_OK) failures[t] = "status";

@@ -21,15 +21,18 @@ std::string Take(char* text, size_t length) {
 }
 
 bool RoundTrip(int thread, int round) {
-  const std::string tail = "\"i\":" + std::to_string(round) + ",\"t\":" + std::to_string(thread) + "}";
+  const std::string tail =
+      "\"i\":" + std::to_string(round) + ",\"t\":" + std::to_string(thread) + "}";
   const std::string request = "{" + tail;
   char* text = nullptr;
   size_t length = 0;
-  if (vandrel_seal(kKey.data(), kKey.size(), request.data(), request.size(), &text, &length) != VANDREL_OK) {
+  if (vandrel_seal(kKey.data(), kKey.size(), request.data(), request.size(), &text, &length) !=
+      VANDREL_OK) {
     return false;
   }
   const std::string sealed = Take(text, length);
-  if (vandrel_open(kKey.data(), kKey.size(), sealed.data(), sealed.size(), &text, &length) != VANDREL_OK) {
+  if (vandrel_open(kKey.data(), kKey.size(), sealed.data(), sealed.size(), &text, &length) !=
+      VANDREL_OK) {
     return false;
   }
   return Take(text, length) == "{\"common\":{\"from\":\"second\"}," + tail;
@@ -42,7 +45,8 @@ bool RoundTrip(int thread, int round) {
 extern "C" __attribute__((visibility("default"))) int second_library_run(int threads, int rounds) {
   static const char kName[] = "from";
   static const char kValue[] = "second";
-  if (vandrel_set_param(kName, sizeof kName - 1, kValue, sizeof kValue - 1) != VANDREL_OK) return -1;
+  if (vandrel_set_param(kName, sizeof kName - 1, kValue, sizeof kValue - 1) != VANDREL_OK)
+    return -1;
   std::atomic<int> failed{0};
   std::vector<std::thread> running;
   for (int t = 0; t < threads; ++t) {

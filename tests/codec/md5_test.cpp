@@ -79,8 +79,8 @@ TEST_P(Md5LengthTest, MatchesOpenSsl) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockBoundaries, Md5LengthTest,
-                         testing::Values(1, 55, 56, 57, 63, 64, 65, 119, 120, 127, 128, 129,
-                                         1000, 16384, 1 << 20));
+                         testing::Values(1, 55, 56, 57, 63, 64, 65, 119, 120, 127, 128, 129, 1000,
+                                         16384, 1 << 20));
 
 TEST(Md5, DigestsNulBytesInside) {
   const std::string text = "ab\0cd\0"s;
@@ -98,8 +98,8 @@ TEST(Md5, RandomSplitsOfUpdateMatchOneCall) {
     size_t at = 0;
     while (at < text.size()) {
       // Mostly small pieces, sometimes empty or several blocks long.
-      const size_t piece = std::min<size_t>(text.size() - at, random() % 4 == 0 ? random() % 300
-                                                                                : random() % 70);
+      const size_t piece =
+          std::min<size_t>(text.size() - at, random() % 4 == 0 ? random() % 300 : random() % 70);
       if (round % 2 == 0) {
         digest.update(text.data() + at, static_cast<uint32_t>(piece));
       } else {

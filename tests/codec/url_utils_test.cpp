@@ -19,7 +19,9 @@ struct UrlCase {
 
 class UrlEncodeTest : public vandrel::test_support::RowTest<UrlCase> {};
 
-TEST_P(UrlEncodeTest, Encodes) { EXPECT_EQ(UrlUtils::UrlEncode(GetParam().plain), GetParam().encoded); }
+TEST_P(UrlEncodeTest, Encodes) {
+  EXPECT_EQ(UrlUtils::UrlEncode(GetParam().plain), GetParam().encoded);
+}
 
 TEST_P(UrlEncodeTest, DecodesTheEncodingBack) {
   EXPECT_EQ(UrlUtils::UrlDecode(GetParam().encoded), GetParam().plain);
@@ -50,7 +52,9 @@ struct DecodeCase {
 
 class UrlDecodeTest : public vandrel::test_support::RowTest<DecodeCase> {};
 
-TEST_P(UrlDecodeTest, Decodes) { EXPECT_EQ(UrlUtils::UrlDecode(GetParam().encoded), GetParam().plain); }
+TEST_P(UrlDecodeTest, Decodes) {
+  EXPECT_EQ(UrlUtils::UrlDecode(GetParam().encoded), GetParam().plain);
+}
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(

@@ -16,10 +16,10 @@
 
 #include "common/comm_map.h"
 #include "common/common_text.h"
+#include "jsoncpp_writer.h"
 #include "jsontext/json_tree.h"
 #include "jsontext/jsoncpp_limits.h"
 #include "jsontext/lenient_json_reader.h"
-#include "jsoncpp_writer.h"
 #include "nested_json.h"
 #include "row_name.h"
 #include "stack_probe.h"
@@ -139,7 +139,8 @@ struct RequestCase {
   std::string text;
 };
 
-class RequestJsonTest : public CommonMapTest, public vandrel::test_support::RowParam<RequestCase> {};
+class RequestJsonTest : public CommonMapTest,
+                        public vandrel::test_support::RowParam<RequestCase> {};
 
 TEST_P(RequestJsonTest, AgreesWithTheJsoncppRoad) {
   const std::string& request = GetParam().text;
@@ -185,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CommonMapTest, TheRoadsResultHasTheRoomAskedFor) {
   const auto room = [](std::size_t size) { return 2 * size + 40; };
   std::string json;
-  ASSERT_EQ(vandrel::WriteRequestJson(R"({"a":[1,2,3],"b":"x"})", &json, room), RequestJson::kWritten);
+  ASSERT_EQ(vandrel::WriteRequestJson(R"({"a":[1,2,3],"b":"x"})", &json, room),
+            RequestJson::kWritten);
   EXPECT_EQ(json, JsoncppRoad(R"({"a":[1,2,3],"b":"x"})").text);
   EXPECT_GE(json.capacity(), room(json.size()));
 }

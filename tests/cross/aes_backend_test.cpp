@@ -10,6 +10,7 @@
 TEST(CrossAesBackend, IsTheOneThisRunMeans) {
   const char* active = vandrel::aes::ActiveBackendName();
   const char* expected = std::getenv("VANDREL_EXPECT_AES_BACKEND");
-  if (expected == nullptr) GTEST_SKIP() << "VANDREL_EXPECT_AES_BACKEND is not set; active: " << active;
+  if (expected == nullptr)
+    GTEST_SKIP() << "VANDREL_EXPECT_AES_BACKEND is not set; active: " << active;
   EXPECT_STREQ(expected, active);
 }

@@ -76,7 +76,8 @@ void HexEncodes() {
     std::vector<uint8_t> buffer(2 * n + 1);
     std::memcpy(buffer.data(), bytes.data(), n);
     vandrel::HexEncodeInPlace(buffer.data(), n);
-    Check(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(2 * n)) == expected,
+    Check(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(2 * n)) ==
+              expected,
           "HexEncodeInPlace of " + std::to_string(n) + " bytes");
   }
 }
@@ -112,12 +113,14 @@ void HexDecodes() {
       std::u16string spoilt_units = units;
       spoilt_units[at] = bad;
       Check(!vandrel::HexDecodeTo(spoilt_units.data(), n, out.data()),
-            "HexDecodeTo (UTF-16) refuses unit " + std::to_string(bad) + " at " + std::to_string(at) + of);
+            "HexDecodeTo (UTF-16) refuses unit " + std::to_string(bad) + " at " +
+                std::to_string(at) + of);
       if (bad <= 0xFF) {
         std::string spoilt = text;
         spoilt[at] = static_cast<char>(bad);
         Check(!vandrel::HexDecodeTo(spoilt.data(), n, out.data()),
-              "HexDecodeTo (bytes) refuses byte " + std::to_string(bad) + " at " + std::to_string(at) + of);
+              "HexDecodeTo (bytes) refuses byte " + std::to_string(bad) + " at " +
+                  std::to_string(at) + of);
       }
     }
   }
@@ -165,26 +168,32 @@ std::string RandomBytes() {
 void UtfConverts() {
   for (int round = 0; round < 20000; ++round) {
     const std::u16string units = RandomUnits();
-    const std::string name = " of " + std::to_string(units.size()) + " units, round " + std::to_string(round);
+    const std::string name =
+        " of " + std::to_string(units.size()) + " units, round " + std::to_string(round);
     std::string bytes(3 * units.size() + 1, '\0');
     bytes.resize(vandrel::Utf8FromUtf16(units.data(), units.size(), bytes.data()));
     Check(bytes == vandrel::test_support::ReferenceUtf8FromUtf16(units), "Utf8FromUtf16" + name);
     std::string modified(3 * units.size() + 1, '\0');
     modified.resize(vandrel::ModifiedUtf8FromUtf16(units.data(), units.size(), modified.data()));
-    Check(modified == vandrel::test_support::ReferenceModifiedUtf8(units), "ModifiedUtf8FromUtf16" + name);
+    Check(modified == vandrel::test_support::ReferenceModifiedUtf8(units),
+          "ModifiedUtf8FromUtf16" + name);
     std::string ascii(units.size(), '\0');
     vandrel::AsciiFromUtf16(units.data(), units.size(), '?', ascii.data());
     std::string expected_ascii;
-    for (const char16_t u : units) expected_ascii += u >= 1 && u <= 0x7F ? static_cast<char>(u) : '?';
+    for (const char16_t u : units)
+      expected_ascii += u >= 1 && u <= 0x7F ? static_cast<char>(u) : '?';
     Check(ascii == expected_ascii, "AsciiFromUtf16" + name);
 
     const std::string text = RandomBytes();
-    const std::string of = " of " + std::to_string(text.size()) + " bytes, round " + std::to_string(round);
+    const std::string of =
+        " of " + std::to_string(text.size()) + " bytes, round " + std::to_string(round);
     std::u16string back(text.size() + 1, u'\0');
     back.resize(vandrel::Utf16FromUtf8(text.data(), text.size(), back.data()));
     Check(back == vandrel::test_support::ReferenceUtf16FromUtf8(text), "Utf16FromUtf8" + of);
     size_t plain = 0;
-    while (plain < text.size() && text[plain] >= 1 && static_cast<unsigned char>(text[plain]) <= 0x7F) ++plain;
+    while (plain < text.size() && text[plain] >= 1 &&
+           static_cast<unsigned char>(text[plain]) <= 0x7F)
+      ++plain;
     Check(vandrel::PlainAsciiLength(text.data(), text.size()) == plain, "PlainAsciiLength" + of);
   }
 }
@@ -198,7 +207,8 @@ int main(int argc, char** argv) {
   const std::string road = "portable";
 #endif
   if (argc != 2 || road != argv[1]) {
-    std::printf("FAILED: this build's road is %s, not %s\n", road.c_str(), argc == 2 ? argv[1] : "(none)");
+    std::printf("FAILED: this build's road is %s, not %s\n", road.c_str(),
+                argc == 2 ? argv[1] : "(none)");
     return 1;
   }
   HexEncodes();

@@ -14,8 +14,7 @@
 namespace vandrel::aes::testing {
 namespace {
 
-const Bytes kPlain = FromHex(
-    "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51");
+const Bytes kPlain = FromHex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51");
 const Bytes kNonce = FromHex("f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
 
 // What each function gives over an all-zero schedule, from the bitsliced

@@ -215,7 +215,9 @@ TEST(AesModule, ACallContinuesWhatACallOnAnotherThreadLeft) {
         Bytes scratch(16);
         const auto length = static_cast<uint32_t>(step.length);
         switch (step.what) {
-          case TurnStep::kEcb: AES_ECB_encrypt(kFipsPlain.data(), key, scratch.data(), 16); break;
+          case TurnStep::kEcb:
+            AES_ECB_encrypt(kFipsPlain.data(), key, scratch.data(), 16);
+            break;
           case TurnStep::kCtr:
             AES_CTR_xcrypt_buffer(scratch.data(), scratch.data(), 16, key, kNonce.data());
             break;
@@ -338,8 +340,8 @@ struct LateCall {
 
 void CallAtKeyEnd(void* value) {
   auto* late = static_cast<LateCall*>(value);
-  AES_CBC_encrypt_buffer(late->out->data(), const_cast<uint8_t*>(late->in->data()), 32,
-                         kKey.data(), kIv.data());
+  AES_CBC_encrypt_buffer(late->out->data(), const_cast<uint8_t*>(late->in->data()), 32, kKey.data(),
+                         kIv.data());
 }
 
 TEST(AesModule, CallsFromAKeyDestructorAtTheThreadsEndAreKeptAndGiveTheirSlotsBack) {

@@ -31,13 +31,12 @@ Bytes OpenSsl(Cipher cipher, bool encrypt, const Bytes& key, const Bytes& iv, co
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   Bytes out(length + 16);
   int n = 0, tail = 0;
-  const bool ok =
-      ctx != nullptr &&
-      EVP_CipherInit_ex(ctx, type, nullptr, key.data(), iv.empty() ? nullptr : iv.data(),
-                        encrypt ? 1 : 0) == 1 &&
-      EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 &&
-      EVP_CipherUpdate(ctx, out.data(), &n, in, static_cast<int>(length)) == 1 &&
-      EVP_CipherFinal_ex(ctx, out.data() + n, &tail) == 1;
+  const bool ok = ctx != nullptr &&
+                  EVP_CipherInit_ex(ctx, type, nullptr, key.data(),
+                                    iv.empty() ? nullptr : iv.data(), encrypt ? 1 : 0) == 1 &&
+                  EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 &&
+                  EVP_CipherUpdate(ctx, out.data(), &n, in, static_cast<int>(length)) == 1 &&
+                  EVP_CipherFinal_ex(ctx, out.data() + n, &tail) == 1;
   EVP_CIPHER_CTX_free(ctx);
   EXPECT_TRUE(ok);
   out.resize(static_cast<std::size_t>(n + tail));
@@ -91,7 +90,8 @@ TEST_P(BackendOpenSslTest, RandomKeysIvsAndLengthsMatchOpenSsl) {
     const std::size_t length = random.Below(in.size() + 1);
     chain = iv;
     CtrXcrypt(ctx, chain.data(), in.data(), out.data(), length);
-    ASSERT_EQ(ToHex(out.data(), length), ToHex(OpenSsl(Cipher::kCtr, true, key, iv, in.data(), length)));
+    ASSERT_EQ(ToHex(out.data(), length),
+              ToHex(OpenSsl(Cipher::kCtr, true, key, iv, in.data(), length)));
 
     const Bytes block = random.Take(16);
     Bytes one(16);
@@ -131,7 +131,8 @@ TEST_P(BackendOpenSslTest, CounterCarriesAndWraps) {
     Bytes keystream(zeros.size());
     CtrXcrypt(ctx, counter.data(), zeros.data(), keystream.data(), zeros.size());
     // The second keystream block is the encryption of the next counter.
-    EXPECT_EQ(ToHex(&keystream[16], 16), ToHex(OpenSsl(Cipher::kEcb, true, key, {}, FromHex(c.next))));
+    EXPECT_EQ(ToHex(&keystream[16], 16),
+              ToHex(OpenSsl(Cipher::kEcb, true, key, {}, FromHex(c.next))));
     EXPECT_EQ(ToHex(keystream), ToHex(OpenSsl(Cipher::kCtr, true, key, FromHex(c.counter), zeros)));
     // Starting five blocks before it, the multi-block passes meet the carry
     // inside a pass (every row's last byte is at least 5).

@@ -53,7 +53,7 @@ std::string OpenSslCbc(bool encrypt, const std::string& input, const std::string
   std::memcpy(key, key_text.data(), 16);
   for (int i = 0; i < 16; ++i) iv[i] = key[15 - i];
   std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                       &EVP_CIPHER_CTX_free);
+                                                                      &EVP_CIPHER_CTX_free);
   EXPECT_EQ(EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, key, iv, encrypt ? 1 : 0), 1);
   EVP_CIPHER_CTX_set_padding(ctx.get(), pkcs7 ? 1 : 0);
   std::string output(input.size() + 32, '\0');
@@ -139,7 +139,8 @@ TEST(AesUtilsSeal, SealInPlaceMatchesOpenSsl) {
     buffer.resize(sealed_length);
     buffer.push_back('!');
     vandrel::SealInPlace(reinterpret_cast<uint8_t*>(buffer.data()), length, KeyBytes(key.c_str()));
-    ASSERT_EQ(buffer.substr(0, sealed_length), ToHex(OpenSslCbc(true, text, key))) << "length " << length;
+    ASSERT_EQ(buffer.substr(0, sealed_length), ToHex(OpenSslCbc(true, text, key)))
+        << "length " << length;
     ASSERT_EQ(buffer.back(), '!') << "length " << length;
   }
 }
@@ -157,7 +158,7 @@ TEST(AesUtilsSeal, PalindromeKeyIsItsOwnIv) {
   std::memcpy(raw_key, key.data(), 16);
   // OpenSSL with iv = key, spelled out.
   std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                       &EVP_CIPHER_CTX_free);
+                                                                      &EVP_CIPHER_CTX_free);
   ASSERT_EQ(EVP_EncryptInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, raw_key, raw_key), 1);
   unsigned char out[32];
   int written = 0;
@@ -262,7 +263,8 @@ class GuardedText {
  public:
   GuardedText(const std::string& text, bool terminated = true) {
     page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    void* map = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* map =
+        mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     EXPECT_NE(map, MAP_FAILED);
     base_ = static_cast<char*>(map);
     EXPECT_EQ(mprotect(base_ + page_, page_, PROT_NONE), 0);

@@ -102,16 +102,17 @@ std::string OpenUnits(const Units& units) {
 // same characters read piece by piece.
 TEST(OpenSealedText, OpensEveryTextAsDecryptDoes) {
   std::mt19937 random(5);
-  std::vector<std::string> texts = {"", "0", "00", "zz", std::string(32, 'g'), std::string(31, '0')};
+  std::vector<std::string> texts = {
+      "", "0", "00", "zz", std::string(32, 'g'), std::string(31, '0')};
   for (const size_t length : {size_t{0}, size_t{15}, size_t{16}, size_t{17}, size_t{100}}) {
     std::string plain(length, '\0');
     for (char& c : plain) c = static_cast<char>('a' + random() % 26);
     const Text sealed(AesUtils::Encrypt(plain.c_str(), kKey));
     const std::string hex = sealed.get();
     texts.push_back(hex);
-    texts.push_back(hex + "0a");                       // not a whole block after
-    texts.push_back(hex + "zz");                       // not hex after the blocks
-    texts.push_back(hex.substr(1));                    // odd
+    texts.push_back(hex + "0a");                      // not a whole block after
+    texts.push_back(hex + "zz");                      // not hex after the blocks
+    texts.push_back(hex.substr(1));                   // odd
     texts.push_back(hex.substr(0, hex.size() - 32));  // a block short
     std::string broken = hex;
     broken[hex.size() / 2] = 'x';

@@ -29,8 +29,8 @@ namespace {
 
 using vandrel::CompactRequest;
 using vandrel::test_support::Corpus;
-using vandrel::test_support::Failures;
 using vandrel::test_support::Document;
+using vandrel::test_support::Failures;
 using vandrel::test_support::JsoncppRoad;
 using vandrel::test_support::Printable;
 
@@ -93,7 +93,8 @@ TEST(CompactCorpusTest, RoadAndValueWriterWriteWhatJsoncppWrites) {
 
     // The value writer, on what jsoncpp read and what the document came from.
     if (oracle.outcome == JsoncppRoad::kWritten || oracle.outcome == JsoncppRoad::kNotObject) {
-      if (vandrel::CompactJson(oracle.read) != vandrel::test_support::JsoncppCompactText(oracle.read)) {
+      if (vandrel::CompactJson(oracle.read) !=
+          vandrel::test_support::JsoncppCompactText(oracle.read)) {
         writer_failures.Add(describe("the value writer differs on the value read"));
       }
     }
@@ -112,7 +113,8 @@ TEST(CompactCorpusTest, RoadAndValueWriterWriteWhatJsoncppWrites) {
     }
   }
 
-  std::printf("%-8s %9s %9s %9s %16s\n", "kind", "documents", "written", "too deep", "left to jsoncpp");
+  std::printf("%-8s %9s %9s %9s %16s\n", "kind", "documents", "written", "too deep",
+              "left to jsoncpp");
   const auto row = [](const char* name, const Tally& tally) {
     std::printf("%-8s %9zu %9zu %9zu %8zu (%4.1f%%)\n", name, tally.documents, tally.written,
                 tally.too_deep, tally.left_to_jsoncpp,

@@ -140,8 +140,10 @@ TEST(CompactJsonTest, DeepValueTakesNoMoreMachineStackThanAFlatOne) {
   const Json::Value flat = nested(5);
   std::string deep_text;
   std::string flat_text;
-  const size_t deep_stack = vandrel::test_support::StackUsedBy([&] { deep_text = vandrel::CompactJson(deep); });
-  const size_t flat_stack = vandrel::test_support::StackUsedBy([&] { flat_text = vandrel::CompactJson(flat); });
+  const size_t deep_stack =
+      vandrel::test_support::StackUsedBy([&] { deep_text = vandrel::CompactJson(deep); });
+  const size_t flat_stack =
+      vandrel::test_support::StackUsedBy([&] { flat_text = vandrel::CompactJson(flat); });
   EXPECT_EQ(deep_text, expected(kDeep));
   EXPECT_EQ(flat_text, expected(5));
   EXPECT_LE(deep_stack, flat_stack + 4096) << "flat " << flat_stack << ", deep " << deep_stack;

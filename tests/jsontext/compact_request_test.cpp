@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "jsontext/compact_json.h"
 #include "fast_path_checks.h"
 #include "guarded_bytes.h"
 #include "json_corpus.h"
 #include "jsoncpp_road.h"
+#include "jsontext/compact_json.h"
 #include "row_name.h"
 #include "stack_probe.h"
 
@@ -166,17 +166,19 @@ INSTANTIATE_TEST_SUITE_P(
 // reads nothing past the end of the request, whatever is cut off.
 TEST(RoadBoundsTest, EveryPrefixReadsNoFurtherThanItsEnd) {
   const std::string document =
-      " {\"s\":\"a\\u00e9\\ud83d\\ude00\xC3\xA9\xF0\x9F\x98\x80\\n\xC3\",\"n\":[-0,1.5e-3,18446744073709551616,true,"
-      "false,null],\"o\":{\"\\u006b\":1,\"k\":2},\n                    \"t\":\"\xE5\xAE\x9D\xE7\x9F\xB3\xE4\xB8\","
+      " {\"s\":\"a\\u00e9\\ud83d\\ude00\xC3\xA9\xF0\x9F\x98\x80\\n\xC3\",\"n\":[-0,1.5e-3,"
+      "18446744073709551616,true,"
+      "false,null],\"o\":{\"\\u006b\":1,\"k\":2},\n                    "
+      "\"t\":\"\xE5\xAE\x9D\xE7\x9F\xB3\xE4\xB8\","
       "\"u\":\"a plain run of more than sixteen bytes\"} \n";
   const std::string common = vandrel::CompactJson(vandrel::test_support::Corpus::Commons()[2]);
   for (size_t length = 0; length <= document.size(); ++length) {
     const vandrel::test_support::GuardedBytes guarded(document.substr(0, length));
     std::string out;
-    const CompactRequest result =
-        vandrel::WriteCompactRequest(std::string_view(guarded.data(), guarded.size()), common, &out);
-    const JsoncppRoad oracle =
-        vandrel::test_support::RunJsoncppRoad(document.substr(0, length), vandrel::test_support::Corpus::Commons()[2]);
+    const CompactRequest result = vandrel::WriteCompactRequest(
+        std::string_view(guarded.data(), guarded.size()), common, &out);
+    const JsoncppRoad oracle = vandrel::test_support::RunJsoncppRoad(
+        document.substr(0, length), vandrel::test_support::Corpus::Commons()[2]);
     if (result == CompactRequest::kWritten) {
       ASSERT_EQ(out, oracle.text) << length;
     }
@@ -232,11 +234,13 @@ TEST(RoadThreadsTest, ThreadsAtOnceWriteWhatJsoncppWrites) {
       for (size_t round = 0; round < 3; ++round) {
         for (size_t i = static_cast<size_t>(t); i < cases.size(); i += 2) {
           const Case& row = cases[i];
-          const CompactRequest result = vandrel::WriteCompactRequest(row.text, common_texts[row.common], &out);
-          const bool right = result == CompactRequest::kLeftToJsoncpp ||
-                             (result == CompactRequest::kWritten && row.outcome == JsoncppRoad::kWritten &&
-                              out == row.expected) ||
-                             (result == CompactRequest::kTooDeep && row.outcome == JsoncppRoad::kStackLimit);
+          const CompactRequest result =
+              vandrel::WriteCompactRequest(row.text, common_texts[row.common], &out);
+          const bool right =
+              result == CompactRequest::kLeftToJsoncpp ||
+              (result == CompactRequest::kWritten && row.outcome == JsoncppRoad::kWritten &&
+               out == row.expected) ||
+              (result == CompactRequest::kTooDeep && row.outcome == JsoncppRoad::kStackLimit);
           if (!right) ++wrong[static_cast<size_t>(t)];
         }
       }
@@ -256,7 +260,8 @@ TEST(RoadCapacityTest, TheResultGetsTheRoomAskedForAndTheSameBytes) {
     std::string plain;
     ASSERT_EQ(vandrel::WriteCompactRequest(text, common, &plain), CompactRequest::kWritten) << text;
     std::string roomy;
-    ASSERT_EQ(vandrel::WriteCompactRequest(text, common, &roomy, triple), CompactRequest::kWritten) << text;
+    ASSERT_EQ(vandrel::WriteCompactRequest(text, common, &roomy, triple), CompactRequest::kWritten)
+        << text;
     EXPECT_EQ(roomy, plain) << text;
     EXPECT_GE(roomy.capacity(), triple(roomy.size())) << text;
   }

@@ -24,7 +24,8 @@ inline uint64_t NumberFromEnvironment(const char* name, uint64_t fallback) {
 }
 
 inline size_t CorpusDocuments() {
-  return static_cast<size_t>(NumberFromEnvironment("VANDREL_CORPUS_DOCUMENTS", UnderValgrind() ? 10000 : 120000));
+  return static_cast<size_t>(
+      NumberFromEnvironment("VANDREL_CORPUS_DOCUMENTS", UnderValgrind() ? 10000 : 120000));
 }
 
 inline uint64_t CorpusSeed() { return NumberFromEnvironment("VANDREL_CORPUS_SEED", 20250610); }

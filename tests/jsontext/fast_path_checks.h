@@ -19,13 +19,13 @@
 #include <string>
 
 #include "host/tool_kit.h"
+#include "jsoncpp_road.h"
 #include "jsontext/compact_json.h"
 #include "jsontext/compact_request.h"
 #include "jsontext/json_tree.h"
 #include "jsontext/jsoncpp_limits.h"
 #include "jsontext/lenient_json_reader.h"
 #include "jsontext/strict_json_reader.h"
-#include "jsoncpp_road.h"
 #include "printable.h"
 #include "same_json.h"
 
@@ -33,18 +33,24 @@ namespace vandrel::test_support {
 
 inline const char* ResultName(StrictJson result) {
   switch (result) {
-    case StrictJson::kRead: return "read";
-    case StrictJson::kTooDeep: return "too deep";
-    case StrictJson::kLeftToJsoncpp: return "left to jsoncpp";
+    case StrictJson::kRead:
+      return "read";
+    case StrictJson::kTooDeep:
+      return "too deep";
+    case StrictJson::kLeftToJsoncpp:
+      return "left to jsoncpp";
   }
   return "?";
 }
 
 inline const char* ResultName(CompactRequest result) {
   switch (result) {
-    case CompactRequest::kWritten: return "written";
-    case CompactRequest::kTooDeep: return "too deep";
-    case CompactRequest::kLeftToJsoncpp: return "left to jsoncpp";
+    case CompactRequest::kWritten:
+      return "written";
+    case CompactRequest::kTooDeep:
+      return "too deep";
+    case CompactRequest::kLeftToJsoncpp:
+      return "left to jsoncpp";
   }
   return "?";
 }

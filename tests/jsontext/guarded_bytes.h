@@ -18,7 +18,8 @@ class GuardedBytes {
   explicit GuardedBytes(const std::string& bytes) {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     pages_ = (bytes.size() + page - 1) / page + 1;
-    void* map = mmap(nullptr, pages_ * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* map =
+        mmap(nullptr, pages_ * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED) std::abort();
     base_ = static_cast<char*>(map);
     size_ = pages_ * page;

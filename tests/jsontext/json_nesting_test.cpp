@@ -100,9 +100,9 @@ void ExpectReaderStaysWithin(const std::string& text) {
 // Texts made of the bytes that change how the reader sees the rest: quotes,
 // backslashes, comment marks, line ends, brackets.
 TEST(TextNestingOracleTest, NeverFewerLevelsThanTheReaderOpens) {
-  static const char* const kPieces[] = {"[", "]", "{", "}", "\"", "\\", "/", "*", "/*", "*/", "//",
-                                        "\n", "\r", " ", ",", ":", "1", "\"a\":", "[]", "{}", "\0",
-                                        R"("\"")", R"("\\")", R"(\\\")"};
+  static const char* const kPieces[] = {
+      "[",  "]", "{", "}", "\"", "\\",     "/",  "*",  "/*", "*/",      "//",      "\n",
+      "\r", " ", ",", ":", "1",  "\"a\":", "[]", "{}", "\0", R"("\"")", R"("\\")", R"(\\\")"};
   std::mt19937 random(20240611);
   for (int i = 0; i < 40000; ++i) {
     std::string text;

@@ -76,16 +76,15 @@ double WithExponent(Rng& rng, uint64_t biased) {
 double ShortDecimal(Rng& rng) {
   const int digits = 1 + static_cast<int>(rng.Below(16));
   char text[48];
-  std::snprintf(text, sizeof text, "%.*e", digits - 1,
-                FromBits((rng.Bits() & ~(uint64_t{0x7FF} << 52)) |
-                         (uint64_t{1 + rng.Below(2046)} << 52)));
+  std::snprintf(
+      text, sizeof text, "%.*e", digits - 1,
+      FromBits((rng.Bits() & ~(uint64_t{0x7FF} << 52)) | (uint64_t{1 + rng.Below(2046)} << 52)));
   return std::strtod(text, nullptr);
 }
 
 const DoubleFamily kDoubleFamilies[] = {
     {"random_bit_patterns", 4100000, [](Rng& rng, size_t) { return FromBits(rng.Bits()); }},
-    {"every_exponent", 2048 * 1000,
-     [](Rng& rng, size_t i) { return WithExponent(rng, i % 2048); }},
+    {"every_exponent", 2048 * 1000, [](Rng& rng, size_t i) { return WithExponent(rng, i % 2048); }},
     {"subnormals", 1000000, [](Rng& rng, size_t) { return WithExponent(rng, 0); }},
     {"signed_zeros_and_limits", 12,
      [](Rng&, size_t i) {
@@ -114,7 +113,8 @@ const DoubleFamily kDoubleFamilies[] = {
     {"short_decimals", 1000000, [](Rng& rng, size_t) { return ShortDecimal(rng); }},
     {"powers_of_ten_and_neighbours", 3 * 700,
      [](Rng&, size_t i) {
-       const double power = std::strtod(("1e" + std::to_string(static_cast<int>(i / 3) - 350)).c_str(), nullptr);
+       const double power =
+           std::strtod(("1e" + std::to_string(static_cast<int>(i / 3) - 350)).c_str(), nullptr);
        return i % 3 == 0 ? power : std::nextafter(power, i % 3 == 1 ? 0.0 : HUGE_VAL);
      }},
     {"powers_of_two_and_neighbours", 3 * 2100,
@@ -199,8 +199,9 @@ const TokenFamily kTokenFamilies[] = {
        // hair of the rounding boundary, on either side or on it.
        double low = std::fabs(FiniteFromBits(rng.Bits()));
        if (low == DBL_MAX) low = std::nextafter(low, 0.0);
-       const long double middle =
-           (static_cast<long double>(low) + static_cast<long double>(std::nextafter(low, HUGE_VAL))) / 2;
+       const long double middle = (static_cast<long double>(low) +
+                                   static_cast<long double>(std::nextafter(low, HUGE_VAL))) /
+                                  2;
        char text[96];
        std::snprintf(text, sizeof text, "%.40Le", middle);
        return std::string(text);
@@ -224,7 +225,8 @@ const TokenFamily kTokenFamilies[] = {
          // double and 2^1024: below it the read rounds down, from it on it
          // overflows.
          std::string tail;
-         for (size_t d = 1 + rng.Below(20); d > 0; --d) tail += static_cast<char>('0' + rng.Below(10));
+         for (size_t d = 1 + rng.Below(20); d > 0; --d)
+           tail += static_cast<char>('0' + rng.Below(10));
          return sign + "1.7976931348623158" + tail + "e308";
        }
        return sign + Digits(rng, 1 + rng.Below(20)) + "e" +
@@ -245,7 +247,8 @@ const TokenFamily kTokenFamilies[] = {
      }},
     {"huge_exponents", 10000,
      [](Rng& rng, size_t) {
-       return Digits(rng, 1 + rng.Below(5)) + (rng.Percent(50) ? "e-" : "e") + Digits(rng, 6 + rng.Below(20));
+       return Digits(rng, 1 + rng.Below(5)) + (rng.Percent(50) ? "e-" : "e") +
+              Digits(rng, 6 + rng.Below(20));
      }},
 };
 
@@ -262,9 +265,9 @@ TEST_P(RealReadSweep, ReadsJsoncppsValue) {
     double value = 0;
     const bool ours = vandrel::ReadJsonReal(token.data(), token.size(), &value);
     if (ours != stream || (stream && Bits(value) != Bits(expected))) {
-      FAIL() << family.name << " #" << i << ": " << token << ": ours " << (ours ? "read" : "nothing")
-             << " 0x" << std::hex << Bits(value) << ", the stream " << (stream ? "read" : "nothing")
-             << " 0x" << Bits(expected);
+      FAIL() << family.name << " #" << i << ": " << token << ": ours "
+             << (ours ? "read" : "nothing") << " 0x" << std::hex << Bits(value) << ", the stream "
+             << (stream ? "read" : "nothing") << " 0x" << Bits(expected);
     }
   }
 }

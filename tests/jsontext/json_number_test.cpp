@@ -12,9 +12,9 @@
 #include <locale>
 #include <string>
 
-#include "jsontext/lenient_json_reader.h"
 #include "host/tool_kit.h"
 #include "jsoncpp_writer.h"
+#include "jsontext/lenient_json_reader.h"
 #include "test_rng.h"
 
 namespace {
@@ -53,8 +53,9 @@ TEST(JsonNumberWriteTest, RealsAsJsoncppWritesThem) {
 
 TEST(JsonNumberWriteTest, IntegersAsJsoncppWritesThem) {
   char text[vandrel::kMaxNumberText];
-  for (const int64_t value : {int64_t{0}, int64_t{-1}, int64_t{7}, std::numeric_limits<int64_t>::min(),
-                              std::numeric_limits<int64_t>::max()}) {
+  for (const int64_t value :
+       {int64_t{0}, int64_t{-1}, int64_t{7}, std::numeric_limits<int64_t>::min(),
+        std::numeric_limits<int64_t>::max()}) {
     EXPECT_EQ(std::string(text, vandrel::WriteJsonInt(value, text)),
               JsoncppCompactText(Json::Value(static_cast<Json::Int64>(value))));
   }

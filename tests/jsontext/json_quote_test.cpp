@@ -149,8 +149,9 @@ TEST(QuoteAgainstJsoncppTest, SequencesAcrossPartEnds) {
 }
 
 TEST(QuoteTest, EscapeJsonCharsStaysWithinSixBytesPerByte) {
-  for (const std::string& bytes : {std::string(9, '\x01'), std::string(9, '\xFF'), std::string(9, '\xC3'),
-                                   std::string("\xF0\x9F\x98\x80\xF0\x9F\x98\x80")}) {
+  for (const std::string& bytes :
+       {std::string(9, '\x01'), std::string(9, '\xFF'), std::string(9, '\xC3'),
+        std::string("\xF0\x9F\x98\x80\xF0\x9F\x98\x80")}) {
     std::string room(vandrel::kMaxQuotedPerByte * bytes.size(), '\0');
     const char* end = vandrel::EscapeJsonChars(bytes.data(), bytes.size(), &room[0]);
     ASSERT_LE(static_cast<size_t>(end - room.data()), room.size());

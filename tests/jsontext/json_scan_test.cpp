@@ -123,9 +123,10 @@ TEST(JsonScanTest, RandomRunsAgreeWithTheByteWiseScan) {
     for (const Scanner& scanner : Scanners()) {
       // From every start, so every alignment is taken.
       for (size_t start = 0; start <= std::min<size_t>(length, 17); ++start) {
-        const size_t found =
-            static_cast<size_t>(scanner.scan(guarded.data() + start, guarded.end()) - guarded.data());
-        ASSERT_EQ(found, start + RunLength(bytes.substr(start), scanner.stops)) << scanner.name << " round " << round;
+        const size_t found = static_cast<size_t>(
+            scanner.scan(guarded.data() + start, guarded.end()) - guarded.data());
+        ASSERT_EQ(found, start + RunLength(bytes.substr(start), scanner.stops))
+            << scanner.name << " round " << round;
       }
     }
   }
@@ -239,7 +240,8 @@ TEST(JsonScanTest, EveryFormMarksEveryByteAsTheRule) {
 
 TEST(JsonScanTest, EmptyRangeStopsAtOnce) {
   const char byte = 'a';
-  for (const Scanner& scanner : Scanners()) EXPECT_EQ(scanner.scan(&byte, &byte), &byte) << scanner.name;
+  for (const Scanner& scanner : Scanners())
+    EXPECT_EQ(scanner.scan(&byte, &byte), &byte) << scanner.name;
 }
 
 }  // namespace

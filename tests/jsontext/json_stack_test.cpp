@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "host/tool_kit.h"
 #include "jsontext/json_tree.h"
 #include "jsontext/jsoncpp_limits.h"
 #include "jsontext/lenient_json_reader.h"
 #include "jsontext/thread_stack.h"
-#include "host/tool_kit.h"
 #include "nested_json.h"
 #include "row_name.h"
 #include "stack_probe.h"
@@ -51,7 +51,8 @@ struct LeftCase {
 constexpr std::size_t kPage = 4096;
 constexpr std::size_t kKept = vandrel::kJvmGuardPages * kPage + vandrel::kStackSlack;
 // A stack as high as 64-bit Linux places one, or high in a 32-bit space.
-constexpr std::uintptr_t kLow = std::uintptr_t{0x7f000000} << (sizeof(std::uintptr_t) == 8 ? 16 : 0);
+constexpr std::uintptr_t kLow = std::uintptr_t{0x7f000000}
+                                << (sizeof(std::uintptr_t) == 8 ? 16 : 0);
 
 class StackLeftBelowTest : public vandrel::test_support::RowTest<LeftCase> {};
 
@@ -90,7 +91,8 @@ TEST(StackLeftTest, FollowsTheThreadsStack) {
       deeper = StackLeftBeneath(16);
     });
     const std::size_t kept =
-        vandrel::kJvmGuardPages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + vandrel::kStackSlack;
+        vandrel::kJvmGuardPages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) +
+        vandrel::kStackSlack;
     EXPECT_LT(left, size - kept) << size;
     // The C library keeps its thread descriptor and TLS at the top.
     EXPECT_GT(left, size - kept - 32 * kKiB) << size;
@@ -138,7 +140,8 @@ std::vector<LeafCase> Leaves() {
 class StackCostTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (vandrel::test_support::UnderValgrind()) GTEST_SKIP() << "painted stacks cannot be read under memcheck";
+    if (vandrel::test_support::UnderValgrind())
+      GTEST_SKIP() << "painted stacks cannot be read under memcheck";
   }
 };
 
@@ -163,7 +166,9 @@ TEST_F(StackCostTest, EachLevelAndTheBaseCostLessThanAssumed) {
   constexpr std::size_t kDeep = 1000;
   for (const Shape shape : kShapes) {
     const auto assumed = [&](vandrel::LevelCosts costs) {
-      return shape == Shape::kArrays ? costs.array : shape == Shape::kObjects ? costs.object : (costs.array + costs.object) / 2;
+      return shape == Shape::kArrays    ? costs.array
+             : shape == Shape::kObjects ? costs.object
+                                        : (costs.array + costs.object) / 2;
     };
     const std::size_t read_shallow = MeasureRead(NestedText(shape, kShallow)).used;
     const std::size_t read_deep = MeasureRead(NestedText(shape, kDeep)).used;
@@ -178,7 +183,8 @@ TEST_F(StackCostTest, EachLevelAndTheBaseCostLessThanAssumed) {
       for (const std::size_t depth : {std::size_t{1}, kDeep, kDeep + 1}) {
         const std::size_t levels = std::min(depth, vandrel::jsoncpp::kMaxDepth);
         const std::size_t used = MeasureRead(NestedText(shape, depth, leaf.style)).used;
-        read_base = std::max(read_base, used > levels * read_level ? used - levels * read_level : 0);
+        read_base =
+            std::max(read_base, used > levels * read_level ? used - levels * read_level : 0);
       }
     }
     EXPECT_LE(read_base, vandrel::kReadBase) << ShapeName(shape);
@@ -215,7 +221,8 @@ TEST_P(SmallStackTest, ReadsAsOnABigStackOrRefuses) {
   } catch (const Json::RuntimeError& error) {
     expected = std::string("refused: ") + error.what();
   }
-  for (const std::size_t size : {32 * kKiB, 64 * kKiB, 128 * kKiB, 256 * kKiB, 512 * kKiB, 1024 * kKiB}) {
+  for (const std::size_t size :
+       {32 * kKiB, 64 * kKiB, 128 * kKiB, 256 * kKiB, 512 * kKiB, 1024 * kKiB}) {
     std::string got;
     RunOnStack(size, [&] {
       try {

@@ -30,9 +30,12 @@ enum class Verdict {
 
 const char* VerdictName(Verdict verdict) {
   switch (verdict) {
-    case Verdict::kTaken: return "taken";
-    case Verdict::kTooDeep: return "too deep";
-    case Verdict::kLeftToJsoncpp: return "left to jsoncpp";
+    case Verdict::kTaken:
+      return "taken";
+    case Verdict::kTooDeep:
+      return "too deep";
+    case Verdict::kLeftToJsoncpp:
+      return "left to jsoncpp";
   }
   return "?";
 }
@@ -41,7 +44,8 @@ struct GrammarCase {
   const char* name;
   std::string text;
   Verdict strict_reader;   // ReadStrictJson
-  Verdict request_writer;  // WriteCompactRequest (it writes an object, or "common" alone for no value or null)
+  Verdict request_writer;  // WriteCompactRequest (it writes an object, or "common" alone for no
+                           // value or null)
 };
 
 // A fast path: its name, how it is run and checked, and which of a row's
@@ -54,9 +58,12 @@ struct FastPath {
 
 Verdict StrictReader(const std::string& text) {
   switch (vandrel::test_support::StrictReadAsJsoncpp(text)) {
-    case StrictJson::kRead: return Verdict::kTaken;
-    case StrictJson::kTooDeep: return Verdict::kTooDeep;
-    case StrictJson::kLeftToJsoncpp: return Verdict::kLeftToJsoncpp;
+    case StrictJson::kRead:
+      return Verdict::kTaken;
+    case StrictJson::kTooDeep:
+      return Verdict::kTooDeep;
+    case StrictJson::kLeftToJsoncpp:
+      return Verdict::kLeftToJsoncpp;
   }
   return Verdict::kLeftToJsoncpp;
 }
@@ -66,13 +73,17 @@ Verdict RequestWriter(const std::string& text) {
   const std::vector<Json::Value> commons = vandrel::test_support::Corpus::Commons();
   const CompactRequest first = vandrel::test_support::RequestWriteAsJsoncpp(text, commons.front());
   for (size_t i = 1; i < commons.size(); ++i) {
-    EXPECT_STREQ(vandrel::test_support::ResultName(vandrel::test_support::RequestWriteAsJsoncpp(text, commons[i])),
+    EXPECT_STREQ(vandrel::test_support::ResultName(
+                     vandrel::test_support::RequestWriteAsJsoncpp(text, commons[i])),
                  vandrel::test_support::ResultName(first));
   }
   switch (first) {
-    case CompactRequest::kWritten: return Verdict::kTaken;
-    case CompactRequest::kTooDeep: return Verdict::kTooDeep;
-    case CompactRequest::kLeftToJsoncpp: return Verdict::kLeftToJsoncpp;
+    case CompactRequest::kWritten:
+      return Verdict::kTaken;
+    case CompactRequest::kTooDeep:
+      return Verdict::kTooDeep;
+    case CompactRequest::kLeftToJsoncpp:
+      return Verdict::kLeftToJsoncpp;
   }
   return Verdict::kLeftToJsoncpp;
 }

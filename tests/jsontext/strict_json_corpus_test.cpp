@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "corpus_run.h"
+#include "host/tool_kit.h"
+#include "json_corpus.h"
 #include "jsontext/json_tree.h"
 #include "jsontext/jsoncpp_limits.h"
 #include "jsontext/lenient_json_reader.h"
 #include "jsontext/strict_json_reader.h"
-#include "host/tool_kit.h"
-#include "corpus_run.h"
-#include "json_corpus.h"
 #include "printable.h"
 #include "same_json.h"
 
@@ -32,8 +32,8 @@ namespace {
 
 using vandrel::StrictJson;
 using vandrel::test_support::Corpus;
-using vandrel::test_support::Failures;
 using vandrel::test_support::Document;
+using vandrel::test_support::Failures;
 using vandrel::test_support::JsonDifference;
 using vandrel::test_support::Printable;
 
@@ -69,21 +69,25 @@ TEST(StrictCorpusTest, ReadsWhatJsoncppReads) {
         read = vandrel::ReadLenientJson(text);
       } catch (const Json::RuntimeError& error) {
         thrown = error.what();
-        jsoncpp = thrown == vandrel::jsoncpp::kTooDeepMessage ? Jsoncpp::kStackLimit : Jsoncpp::kOtherError;
+        jsoncpp = thrown == vandrel::jsoncpp::kTooDeepMessage ? Jsoncpp::kStackLimit
+                                                              : Jsoncpp::kOtherError;
       }
       const vandrel::DismantleOnExit dismantle_read(read);
 
       const auto describe = [&](const std::string& what) {
-        return what + " (document " + std::to_string(index) + ", " + vandrel::test_support::KindName(document.kind) +
-               (t == 0 ? "" : ", a member") + "):\n  text: " + Printable(text) + "\n  jsoncpp: " +
+        return what + " (document " + std::to_string(index) + ", " +
+               vandrel::test_support::KindName(document.kind) + (t == 0 ? "" : ", a member") +
+               "):\n  text: " + Printable(text) + "\n  jsoncpp: " +
                (thrown.empty() ? Printable(ToolKit::ToJsonString(read)) : "threw " + thrown);
       };
       if (result == StrictJson::kRead) {
         if (jsoncpp != Jsoncpp::kRead) {
           failures.Add(describe("read where jsoncpp throws"));
-        } else if (const std::string difference = JsonDifference(strict, read); !difference.empty()) {
+        } else if (const std::string difference = JsonDifference(strict, read);
+                   !difference.empty()) {
           failures.Add(describe("another value: " + difference));
-        } else if (!(strict == read) || ToolKit::ToJsonString(strict) != ToolKit::ToJsonString(read)) {
+        } else if (!(strict == read) ||
+                   ToolKit::ToJsonString(strict) != ToolKit::ToJsonString(read)) {
           failures.Add(describe("not equal, or written otherwise"));
         }
       } else if (!strict.isNull()) {
@@ -92,13 +96,15 @@ TEST(StrictCorpusTest, ReadsWhatJsoncppReads) {
         failures.Add(describe("too deep where jsoncpp does not throw its stackLimit error"));
       }
       if (document.strict) {
-        const StrictJson expected = jsoncpp == Jsoncpp::kStackLimit ? StrictJson::kTooDeep : StrictJson::kRead;
+        const StrictJson expected =
+            jsoncpp == Jsoncpp::kStackLimit ? StrictJson::kTooDeep : StrictJson::kRead;
         if (result != expected) failures.Add(describe("a strict text left to jsoncpp"));
         // Its members, read alone: every kind of value at the top level.
         if (t == 0 && jsoncpp == Jsoncpp::kRead && (read.isObject() || read.isArray())) {
           for (const Json::Value& member : read) {
-            texts.push_back(text.substr(static_cast<size_t>(member.getOffsetStart()),
-                                        static_cast<size_t>(member.getOffsetLimit() - member.getOffsetStart())));
+            texts.push_back(text.substr(
+                static_cast<size_t>(member.getOffsetStart()),
+                static_cast<size_t>(member.getOffsetLimit() - member.getOffsetStart())));
           }
         }
       }
@@ -116,13 +122,15 @@ TEST(StrictCorpusTest, ReadsWhatJsoncppReads) {
 
   std::printf("%-8s %9s %9s %9s %16s\n", "kind", "texts", "read", "too deep", "left to jsoncpp");
   const auto row = [](const char* name, const Tally& tally) {
-    std::printf("%-8s %9zu %9zu %9zu %8zu (%4.1f%%)\n", name, tally.texts, tally.read, tally.too_deep,
-                tally.left_to_jsoncpp,
+    std::printf("%-8s %9zu %9zu %9zu %8zu (%4.1f%%)\n", name, tally.texts, tally.read,
+                tally.too_deep, tally.left_to_jsoncpp,
                 tally.texts == 0 ? 0.0
-                                 : 100.0 * static_cast<double>(tally.left_to_jsoncpp) / static_cast<double>(tally.texts));
+                                 : 100.0 * static_cast<double>(tally.left_to_jsoncpp) /
+                                       static_cast<double>(tally.texts));
   };
   for (int kind = 0; kind < vandrel::test_support::kDocumentKinds; ++kind) {
-    row(vandrel::test_support::KindName(static_cast<vandrel::test_support::DocumentKind>(kind)), tallies[kind]);
+    row(vandrel::test_support::KindName(static_cast<vandrel::test_support::DocumentKind>(kind)),
+        tallies[kind]);
   }
   row("strict", strict_total);
   row("all", all_total);

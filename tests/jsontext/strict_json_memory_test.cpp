@@ -40,8 +40,9 @@ TEST(StrictMemoryTest, AFailedAllocationAtEveryStepLeavesNothing) {
     injected = true;
   }
   if (!injected) GTEST_SKIP() << "operator new is not the test's own here (memcheck replaces it)";
-  const std::string text = "{\"a\":[1,\"" + Repeat("long string ", 4) + "\",{\"b\\n\":" +
-                           NestedText(Shape::kMixed, 40) + "}],\"a\":{\"c\":\"\\u00e9\"},\"d\":0.5}";
+  const std::string text = "{\"a\":[1,\"" + Repeat("long string ", 4) +
+                           "\",{\"b\\n\":" + NestedText(Shape::kMixed, 40) +
+                           "}],\"a\":{\"c\":\"\\u00e9\"},\"d\":0.5}";
   Json::Value expected;
   ASSERT_EQ(vandrel::ReadStrictJson(text, &expected), StrictJson::kRead);
   long failed = 0;

@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "fast_path_checks.h"
+#include "host/tool_kit.h"
 #include "jsontext/json_tree.h"
 #include "jsontext/jsoncpp_limits.h"
 #include "jsontext/lenient_json_reader.h"
-#include "host/tool_kit.h"
-#include "fast_path_checks.h"
 #include "nested_json.h"
 #include "row_name.h"
 #include "same_json.h"
@@ -48,7 +48,9 @@ constexpr Shape kShapes[] = {Shape::kArrays, Shape::kObjects, Shape::kMixed};
 using vandrel::test_support::ResultName;
 
 // Checks the strict reader's result on `text` against jsoncpp; returns it.
-StrictJson ExpectAsJsoncpp(const std::string& text) { return vandrel::test_support::StrictReadAsJsoncpp(text); }
+StrictJson ExpectAsJsoncpp(const std::string& text) {
+  return vandrel::test_support::StrictReadAsJsoncpp(text);
+}
 
 // --- Case by case ---
 
@@ -119,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
 class StrictStackTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (vandrel::test_support::UnderValgrind()) GTEST_SKIP() << "painted stacks cannot be read under memcheck";
+    if (vandrel::test_support::UnderValgrind())
+      GTEST_SKIP() << "painted stacks cannot be read under memcheck";
   }
 };
 
@@ -153,8 +156,8 @@ TEST_F(StrictStackTest, NoMachineStackPerLevel) {
       // (under the sanitizers, larger blocks take deeper paths).
       EXPECT_LE(at_thousand, at_ten + 2048) << ShapeName(shape) << " form " << form;
       if (form == 0) {
-        std::printf("strict reader stack, %s: %zu B at 10 levels, %zu B at 1000\n", ShapeName(shape), at_ten,
-                    at_thousand);
+        std::printf("strict reader stack, %s: %zu B at 10 levels, %zu B at 1000\n",
+                    ShapeName(shape), at_ten, at_thousand);
       }
     }
   }

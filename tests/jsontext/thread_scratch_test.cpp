@@ -51,11 +51,13 @@ TEST_P(TextScratchTest, HoldsWhatTheRuleKeeps) {
       EXPECT_EQ(text.size(), 0u) << "call " << index;
       text.Commit(text.Room(call.need) + call.need);
     }
-    EXPECT_EQ(text.capacity(), call.held_after) << "after call " << index << " of " << call.need << " bytes";
+    EXPECT_EQ(text.capacity(), call.held_after)
+        << "after call " << index << " of " << call.need << " bytes";
     ++index;
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextScratchTest,
     testing::Values(
@@ -69,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"PastTheBoundGivenBackEveryCall", kMiB, {{kMost + 1, 0}, {kMost + 1, 0}, {kMiB, kMiB}}},
         SequenceCase{"NothingKeptGivesBackAnyGrownRoom", 0, {{8 * kMiB, 8 * kMiB}, {512 * kKiB, 0}}}),
     RowName());
+// clang-format on
 
 // A vector's need is the elements it holds at the end: a stack, empty by
 // then, keeps only up to its kept size.
@@ -113,7 +116,8 @@ std::string Request(size_t size) {
   std::string text = "{\"items\":[";
   for (size_t i = 0; text.size() < size; ++i) {
     if (i > 0) text += ',';
-    text += "{\"sku\":\"s-" + std::to_string(i) + "\",\"id\":" + std::to_string(i) + ",\"n\":[1,2]}";
+    text +=
+        "{\"sku\":\"s-" + std::to_string(i) + "\",\"id\":" + std::to_string(i) + ",\"n\":[1,2]}";
   }
   return text + "]}";
 }
@@ -127,7 +131,8 @@ TEST_P(LayoutScratchTest, KeepsGrownPartsWhileRequestsAreLarge) {
     for (size_t i = 0; i < row.request_sizes.size(); ++i) {
       const std::string request = Request(row.request_sizes[i]);
       std::string out;
-      ASSERT_EQ(vandrel::WriteCompactRequest(request, "{}", &out), vandrel::CompactRequest::kWritten);
+      ASSERT_EQ(vandrel::WriteCompactRequest(request, "{}", &out),
+                vandrel::CompactRequest::kWritten);
       ASSERT_EQ(out.size(), request.size() + std::string(",\"common\":{}").size()) << "call " << i;
       const size_t held = layout.HeldBytes();
       if (row.kept_after[i]) {
@@ -139,13 +144,15 @@ TEST_P(LayoutScratchTest, KeepsGrownPartsWhileRequestsAreLarge) {
         }
       } else {
         EXPECT_LE(layout.text.capacity(), Layout::kKeptBytes) << "call " << i;
-        EXPECT_LE(layout.members.capacity() * sizeof(layout.members[0]), Layout::kKeptBytes) << "call " << i;
+        EXPECT_LE(layout.members.capacity() * sizeof(layout.members[0]), Layout::kKeptBytes)
+            << "call " << i;
       }
       held_before = held;
     }
   }).join();
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, LayoutScratchTest,
     testing::Values(LayoutCase{"LargeRequestsOfOneSize", {16 * kMiB, 16 * kMiB, 16 * kMiB}, {true, true, true}},
@@ -153,5 +160,6 @@ INSTANTIATE_TEST_SUITE_P(
                     LayoutCase{"ASmallRequestGivesBack", {16 * kMiB, 64 * kKiB, 64 * kKiB}, {true, false, false}},
                     LayoutCase{"AMiBAfterSixteenGivesBack", {16 * kMiB, kMiB}, {true, false}}),
     RowName());
+// clang-format on
 
 }  // namespace

@@ -70,12 +70,13 @@ TEST_P(AndroidLogPriorityTest, WritesLetterTagAndTextAsOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Priorities, AndroidLogPriorityTest,
-    testing::Values(PriorityCase{"Verbose", ANDROID_LOG_VERBOSE, "V/vandrel_jni: Logger clz is null\n"},
-                    PriorityCase{"Debug", ANDROID_LOG_DEBUG, "D/vandrel_jni: Logger clz is null\n"},
-                    PriorityCase{"Info", ANDROID_LOG_INFO, "I/vandrel_jni: Logger clz is null\n"},
-                    PriorityCase{"Warn", ANDROID_LOG_WARN, "W/vandrel_jni: Logger clz is null\n"},
-                    PriorityCase{"Error", ANDROID_LOG_ERROR, "E/vandrel_jni: Logger clz is null\n"},
-                    PriorityCase{"Fatal", ANDROID_LOG_FATAL, "F/vandrel_jni: Logger clz is null\n"}),
+    testing::Values(
+        PriorityCase{"Verbose", ANDROID_LOG_VERBOSE, "V/vandrel_jni: Logger clz is null\n"},
+        PriorityCase{"Debug", ANDROID_LOG_DEBUG, "D/vandrel_jni: Logger clz is null\n"},
+        PriorityCase{"Info", ANDROID_LOG_INFO, "I/vandrel_jni: Logger clz is null\n"},
+        PriorityCase{"Warn", ANDROID_LOG_WARN, "W/vandrel_jni: Logger clz is null\n"},
+        PriorityCase{"Error", ANDROID_LOG_ERROR, "E/vandrel_jni: Logger clz is null\n"},
+        PriorityCase{"Fatal", ANDROID_LOG_FATAL, "F/vandrel_jni: Logger clz is null\n"}),
     vandrel::test_support::RowName());
 
 using AndroidLogTest = StderrCapture;

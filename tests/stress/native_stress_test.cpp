@@ -73,12 +73,12 @@ struct Case {
   uint8_t key[kBlock + 1] = {};  // zero-terminated, no zero byte inside
   uint8_t iv[kBlock] = {};
   uint8_t nonce[kBlock] = {};
-  Bytes message;      // whole blocks
-  Bytes cbc;          // CBC of message under key, iv
-  Bytes ctr;          // CTR of message under key, nonce
-  Bytes ecb;          // first block of message, ECB
-  std::string plain;  // printable text, for the payload cipher
-  std::string sealed; // its sealed payload text (iv = key reversed, PKCS#7)
+  Bytes message;       // whole blocks
+  Bytes cbc;           // CBC of message under key, iv
+  Bytes ctr;           // CTR of message under key, nonce
+  Bytes ecb;           // first block of message, ECB
+  std::string plain;   // printable text, for the payload cipher
+  std::string sealed;  // its sealed payload text (iv = key reversed, PKCS#7)
 };
 
 std::vector<Case> MakeCases() {
@@ -103,8 +103,8 @@ std::vector<Case> MakeCases() {
     c.plain += "\"}";
     uint8_t reversed[kBlock];
     for (size_t i = 0; i < kBlock; ++i) reversed[i] = c.key[kBlock - 1 - i];
-    c.sealed = ToHex(OpenSsl(EVP_aes_128_cbc(), true, Bytes(c.plain.begin(), c.plain.end()),
-                             c.key, reversed, true));
+    c.sealed = ToHex(OpenSsl(EVP_aes_128_cbc(), true, Bytes(c.plain.begin(), c.plain.end()), c.key,
+                             reversed, true));
   }
   return cases;
 }
@@ -321,7 +321,8 @@ class StateOrder {
       }
       const size_t k = key_of[x];
       const Bytes in(call.in, call.in + sizeof call.in);
-      const Bytes want = OpenSsl(EVP_aes_128_cbc(), call.encrypt, in, keys_[k], chain.data(), false);
+      const Bytes want =
+          OpenSsl(EVP_aes_128_cbc(), call.encrypt, in, keys_[k], chain.data(), false);
       if (want != Bytes(call.out, call.out + sizeof call.out)) {
         mismatches.Add(name + " is not CBC continued from the state it began from");
       }
@@ -329,9 +330,9 @@ class StateOrder {
       if (from_call[x] == SIZE_MAX) {
         // The latest full call of key k that began before this call ended.
         const std::vector<Span>& spans = full_[k];
-        const auto after = std::upper_bound(
-            spans.begin(), spans.end(), call.span.end,
-            [](uint32_t end, const Span& s) { return end < s.start; });
+        const auto after =
+            std::upper_bound(spans.begin(), spans.end(), call.span.end,
+                             [](uint32_t end, const Span& s) { return end < s.start; });
         if (after == spans.begin()) {
           mismatches.Add(name + " continues a full call that began after it ended");
           continue;
@@ -463,9 +464,8 @@ TEST(NativeStress, ChainingCallsContinueAStateSomeOrderAllows) {
       }
       if (out != c.cbc) mismatches.Add("full CBC encryption, thread " + std::to_string(t));
       calls.push_back(Chain(clock, blocks, true));
-      spans.push_back(Timed(clock, [&] {
-        AES_CBC_decrypt_buffer(out.data(), cbc.data(), length, c.key, c.iv);
-      }));
+      spans.push_back(Timed(
+          clock, [&] { AES_CBC_decrypt_buffer(out.data(), cbc.data(), length, c.key, c.iv); }));
       if (out != c.message) mismatches.Add("full CBC decryption, thread " + std::to_string(t));
       calls.push_back(Chain(clock, blocks, false));
       calls.push_back(Chain(clock, blocks, round % 2 == 0));
@@ -540,7 +540,8 @@ TEST(NativeStress, CommonMapSnapshotsAndTextsAreWhole) {
     const std::string a = "stress_" + std::to_string(t) + "_a";
     const std::string b = "stress_" + std::to_string(t) + "_b";
     const auto check = [&](const Json::Value& seen, const char* what, int round) {
-      if (!seen.isObject() && !seen.isNull()) mismatches.Add(std::string(what) + " is not an object");
+      if (!seen.isObject() && !seen.isNull())
+        mismatches.Add(std::string(what) + " is not an object");
       if (!seen.isObject()) return;
       for (int writer = 0; writer < kThreads; writer += 2) {
         const std::string wa = "stress_" + std::to_string(writer) + "_a";
@@ -550,11 +551,12 @@ TEST(NativeStress, CommonMapSnapshotsAndTextsAreWhole) {
         const int ia = va != nullptr ? va->asInt() : 0;
         const int ib = vb != nullptr ? vb->asInt() : 0;
         if (ia - ib != 0 && ia - ib != 1) {
-          mismatches.Add(std::string("torn ") + what + ": " + wa + "=" + std::to_string(ia) + ", " + wb +
-                         "=" + std::to_string(ib));
+          mismatches.Add(std::string("torn ") + what + ": " + wa + "=" + std::to_string(ia) + ", " +
+                         wb + "=" + std::to_string(ib));
         }
         if (writer == t && (ia != round || ib != round)) {
-          mismatches.Add(std::string(what) + ": thread " + std::to_string(t) + " does not see its own last write");
+          mismatches.Add(std::string(what) + ": thread " + std::to_string(t) +
+                         " does not see its own last write");
         }
       }
     };

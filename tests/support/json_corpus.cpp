@@ -51,8 +51,8 @@ void AppendEscape(unsigned unit, Rng& rng, std::string* out) {
 void AppendCodeEscape(unsigned code, Rng& rng, std::string* out) {
   AppendEscape(code, rng, out);
   if (code >= 0xD800 && code <= 0xDBFF) {
-    const unsigned second =
-        rng.Percent(80) ? 0xDC00 + static_cast<unsigned>(rng.Below(0x400)) : static_cast<unsigned>(rng.Below(0x10000));
+    const unsigned second = rng.Percent(80) ? 0xDC00 + static_cast<unsigned>(rng.Below(0x400))
+                                            : static_cast<unsigned>(rng.Below(0x10000));
     AppendEscape(second, rng, out);
   }
 }
@@ -66,7 +66,8 @@ void AppendRawPiece(Rng& rng, std::string* out) {
     case 0:
     case 1:
     case 2:
-      for (size_t n = 1 + rng.Below(8); n > 0; --n) *out += static_cast<char>(0x20 + rng.Below(0x5F));
+      for (size_t n = 1 + rng.Below(8); n > 0; --n)
+        *out += static_cast<char>(0x20 + rng.Below(0x5F));
       break;
     case 3:
       *out += Pick(rng, {'"', '\\', '/', '\b', '\f', '\n', '\r', '\t', '\x7f'});
@@ -216,16 +217,27 @@ Json::Value Corpus::RandomValue(int depth) {
           if (!std::isfinite(real)) real = 1.5;
           break;
         }
-        case 1: real = static_cast<double>(static_cast<int64_t>(rng_.Below(100001)) - 50000) / 64; break;
-        case 2: real = 0.1 * static_cast<double>(rng_.Below(1000)); break;
-        case 3: real = Pick(rng_, {-0.0, 0.0, 1.0, 1e16, 1e17, 123456789012345678.0}); break;
-        case 4:
-          real = Pick(rng_, {std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
-                             std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-                             2.2250738585072009e-308});
+        case 1:
+          real = static_cast<double>(static_cast<int64_t>(rng_.Below(100001)) - 50000) / 64;
           break;
-        case 5: real = std::pow(10.0, static_cast<double>(rng_.Below(617)) - 308); break;
-        default: real = std::ldexp(static_cast<double>(rng_.Bits() >> 11), static_cast<int>(rng_.Below(200)) - 100); break;
+        case 2:
+          real = 0.1 * static_cast<double>(rng_.Below(1000));
+          break;
+        case 3:
+          real = Pick(rng_, {-0.0, 0.0, 1.0, 1e16, 1e17, 123456789012345678.0});
+          break;
+        case 4:
+          real = Pick(rng_, {std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
+                             -std::numeric_limits<double>::max(), 2.2250738585072009e-308});
+          break;
+        case 5:
+          real = std::pow(10.0, static_cast<double>(rng_.Below(617)) - 308);
+          break;
+        default:
+          real = std::ldexp(static_cast<double>(rng_.Bits() >> 11),
+                            static_cast<int>(rng_.Below(200)) - 100);
+          break;
       }
       return Json::Value(real);
     }
@@ -321,7 +333,8 @@ void Corpus::StrictKey(std::string* out) {
 void Corpus::StrictNumber(std::string* out) {
   const auto digits = [&](size_t count, bool leading_zero) {
     for (size_t i = 0; i < count; ++i) {
-      *out += static_cast<char>('0' + (i == 0 && !leading_zero ? 1 + rng_.Below(9) : rng_.Below(10)));
+      *out +=
+          static_cast<char>('0' + (i == 0 && !leading_zero ? 1 + rng_.Below(9) : rng_.Below(10)));
     }
   };
   switch (rng_.Below(5)) {
@@ -360,7 +373,8 @@ void Corpus::StrictNumber(std::string* out) {
           *out += '+';
         }
         // Up to 1e300 and far below the smallest denormal: no overflow.
-        const size_t exponent = minus ? rng_.Below(rng_.Percent(80) ? 30 : 420) : rng_.Below(rng_.Percent(80) ? 30 : 300 - whole);
+        const size_t exponent = minus ? rng_.Below(rng_.Percent(80) ? 30 : 420)
+                                      : rng_.Below(rng_.Percent(80) ? 30 : 300 - whole);
         *out += std::to_string(exponent);
       }
       return;
@@ -441,9 +455,15 @@ void Corpus::StrictRecords(std::string* out, int depth) {
       std::string other;
       StrictKey(&other);
       switch (rng_.Below(3)) {
-        case 0: record[rng_.Below(record.size())] = other; break;
-        case 1: record.pop_back(); break;
-        default: record.push_back(other); break;
+        case 0:
+          record[rng_.Below(record.size())] = other;
+          break;
+        case 1:
+          record.pop_back();
+          break;
+        default:
+          record.push_back(other);
+          break;
       }
     }
     *out += '{';
@@ -544,7 +564,8 @@ std::string Corpus::Deep() {
   // The innermost container (after "[0," not empty: no trailing comma).
   if (closers.back() == ']') {
     const bool after_comma = text.back() == ',';
-    text += after_comma ? Pick(rng_, {"1", "\"s\"", "[]", "{}"}) : Pick(rng_, {"", "1", "\"s\"", "[]", "{}"});
+    text += after_comma ? Pick(rng_, {"1", "\"s\"", "[]", "{}"})
+                        : Pick(rng_, {"", "1", "\"s\"", "[]", "{}"});
   } else {
     text += Pick(rng_, {"1", "\"s\"", "[]", "{}", "null"});
   }
@@ -585,8 +606,8 @@ std::string Corpus::Mutate(std::string text) {
         text = "\xEF\xBB\xBF" + text;
         break;
       case 6:
-        text += Pick(rng_, {std::string("x"), std::string("}"), std::string(" 1"), std::string(1, '\0'),
-                            std::string(" "), std::string("{}")});
+        text += Pick(rng_, {std::string("x"), std::string("}"), std::string(" 1"),
+                            std::string(1, '\0'), std::string(" "), std::string("{}")});
         break;
       default: {
         // A trailing comma before a closer.

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "jsoncpp_writer.h"
 #include "jsontext/jsoncpp_limits.h"
 #include "jsontext/lenient_json_reader.h"
-#include "jsoncpp_writer.h"
 #include "printable.h"
 
 namespace vandrel::test_support {

@@ -31,9 +31,9 @@ inline bool OpensObject(Shape shape, std::size_t i) {
 }
 
 struct TextStyle {
-  std::string leaf = "";      // inside the innermost container ("" leaves it empty)
-  bool wide = false;          // other members beside the nested one at every level
-  bool lenient = false;       // a comment and a trailing comma at every level
+  std::string leaf = "";  // inside the innermost container ("" leaves it empty)
+  bool wide = false;      // other members beside the nested one at every level
+  bool lenient = false;   // a comment and a trailing comma at every level
 };
 
 // `depth` containers, one inside the other, in compact JSON unless lenient.
@@ -61,7 +61,8 @@ inline std::string NestedText(Shape shape, std::size_t depth, const TextStyle& s
 
 // The value NestedText describes (compact, not wide), built from the inside
 // out: `depth` containers around `leaf` (none when it is null).
-inline Json::Value NestedValue(Shape shape, std::size_t depth, const Json::Value& leaf = Json::Value()) {
+inline Json::Value NestedValue(Shape shape, std::size_t depth,
+                               const Json::Value& leaf = Json::Value()) {
   Json::Value value = leaf;
   bool empty = leaf.isNull();
   for (std::size_t i = depth; i-- > 0;) {

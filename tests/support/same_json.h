@@ -35,18 +35,20 @@ inline std::string JsonDifference(const Json::Value& got, const Json::Value& exp
       return differ("type " + std::to_string(a.type()) + ", expected " + std::to_string(b.type()));
     }
     if (a.getOffsetStart() != b.getOffsetStart() || a.getOffsetLimit() != b.getOffsetLimit()) {
-      return differ("offsets " + std::to_string(a.getOffsetStart()) + ".." + std::to_string(a.getOffsetLimit()) +
-                    ", expected " + std::to_string(b.getOffsetStart()) + ".." +
-                    std::to_string(b.getOffsetLimit()));
+      return differ("offsets " + std::to_string(a.getOffsetStart()) + ".." +
+                    std::to_string(a.getOffsetLimit()) + ", expected " +
+                    std::to_string(b.getOffsetStart()) + ".." + std::to_string(b.getOffsetLimit()));
     }
     switch (a.type()) {
       case Json::nullValue:
         break;
       case Json::intValue:
-        if (a.asInt64() != b.asInt64()) return differ("integer " + a.asString() + ", expected " + b.asString());
+        if (a.asInt64() != b.asInt64())
+          return differ("integer " + a.asString() + ", expected " + b.asString());
         break;
       case Json::uintValue:
-        if (a.asUInt64() != b.asUInt64()) return differ("integer " + a.asString() + ", expected " + b.asString());
+        if (a.asUInt64() != b.asUInt64())
+          return differ("integer " + a.asString() + ", expected " + b.asString());
         break;
       case Json::realValue: {
         const double x = a.asDouble();
@@ -55,7 +57,8 @@ inline std::string JsonDifference(const Json::Value& got, const Json::Value& exp
         uint64_t bits_y = 0;
         std::memcpy(&bits_x, &x, sizeof x);
         std::memcpy(&bits_y, &y, sizeof y);
-        if (bits_x != bits_y) return differ("real " + std::to_string(x) + ", expected " + std::to_string(y));
+        if (bits_x != bits_y)
+          return differ("real " + std::to_string(x) + ", expected " + std::to_string(y));
         break;
       }
       case Json::stringValue: {
@@ -65,7 +68,8 @@ inline std::string JsonDifference(const Json::Value& got, const Json::Value& exp
         const char* b_end = nullptr;
         a.getString(&a_begin, &a_end);
         b.getString(&b_begin, &b_end);
-        if (std::string(a_begin, a_end) != std::string(b_begin, b_end)) return differ("string bytes differ");
+        if (std::string(a_begin, a_end) != std::string(b_begin, b_end))
+          return differ("string bytes differ");
         break;
       }
       case Json::booleanValue:
@@ -74,7 +78,8 @@ inline std::string JsonDifference(const Json::Value& got, const Json::Value& exp
       case Json::arrayValue:
       case Json::objectValue: {
         if (a.size() != b.size()) {
-          return differ(std::to_string(a.size()) + " members, expected " + std::to_string(b.size()));
+          return differ(std::to_string(a.size()) + " members, expected " +
+                        std::to_string(b.size()));
         }
         // Pushed in reverse, so the first member is compared first.
         std::vector<Pair> members;
@@ -85,7 +90,8 @@ inline std::string JsonDifference(const Json::Value& got, const Json::Value& exp
             if (x.index() != y.index()) return differ("element indexes differ");
             step = "[" + std::to_string(y.index()) + "]";
           } else {
-            if (x.name() != y.name()) return differ("key \"" + x.name() + "\", expected \"" + y.name() + "\"");
+            if (x.name() != y.name())
+              return differ("key \"" + x.name() + "\", expected \"" + y.name() + "\"");
             step = "." + y.name();
           }
           members.push_back({&*x, &*y, pair.path.size() < 200 ? pair.path + step : pair.path});

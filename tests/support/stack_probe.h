@@ -84,7 +84,8 @@ inline void RunOnStack(std::size_t size, const std::function<void()>& work) {
   const std::size_t smallest = SmallestThreadStack();
   if (size < smallest) size = smallest;
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  void* block = mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* block =
+      mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(block, MAP_FAILED) << "no memory for a stack of " << size;
   ASSERT_EQ(mprotect(block, page, PROT_NONE), 0);
   pthread_attr_t attributes;
@@ -115,7 +116,8 @@ inline std::size_t StackUsedBy(const std::function<void()>& work, std::size_t si
   pthread_attr_destroy(&attributes);
   VALGRIND_MAKE_MEM_DEFINED(stack, size);
   const auto low = reinterpret_cast<std::uintptr_t>(stack);
-  const std::uintptr_t touched = low + detail::FirstTouched(static_cast<unsigned char*>(stack), size, kPaint);
+  const std::uintptr_t touched =
+      low + detail::FirstTouched(static_cast<unsigned char*>(stack), size, kPaint);
   munmap(stack, size);
   if (job.failure) std::rethrow_exception(job.failure);
   return job.frame > touched ? job.frame - touched : 0;

@@ -46,7 +46,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 std::string Sealed(const std::string& text) {
-  char* sealed = AesUtils::Encrypt(text.c_str(), reinterpret_cast<const unsigned char*>(kKey.c_str()));
+  char* sealed =
+      AesUtils::Encrypt(text.c_str(), reinterpret_cast<const unsigned char*>(kKey.c_str()));
   std::string out = sealed;
   std::free(sealed);
   return out;
@@ -121,7 +122,8 @@ RunResult RunOnPath(const LinesSettings& settings, const std::string& path,
   }
   close(null);
   result.output.assign(static_cast<size_t>(lseek(out, 0, SEEK_END)), '\0');
-  EXPECT_EQ(pread(out, &result.output[0], result.output.size(), 0), static_cast<ssize_t>(result.output.size()));
+  EXPECT_EQ(pread(out, &result.output[0], result.output.size(), 0),
+            static_cast<ssize_t>(result.output.size()));
   close(out);
   return result;
 }
@@ -184,8 +186,9 @@ std::vector<Case> Cases() {
         // Batches this small read each byte twice or so: for short inputs.
         if (batch_bytes < 256 && input.text.size() > 20000) continue;
         for (const bool pipe : {false, true}) {
-          const std::string name = std::string(input.name) + "_jobs" + std::to_string(jobs) + "_batch" +
-                                   std::to_string(batch_bytes) + (pipe ? "_pipe" : "_file");
+          const std::string name = std::string(input.name) + "_jobs" + std::to_string(jobs) +
+                                   "_batch" + std::to_string(batch_bytes) +
+                                   (pipe ? "_pipe" : "_file");
           cases.push_back({name, input, jobs, batch_bytes, pipe});
         }
       }
@@ -240,18 +243,23 @@ TEST_P(LinesModeTest, OpensAndNumbersTheFailedLines) {
   uint64_t failures = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     const bool not_hex = i % 5 == 4;
-    capture += (not_hex ? "xy" : "") + (lines[i].empty() ? "" : Sealed(lines[i])) + (i % 3 == 0 ? "\r\n" : "\n");
+    capture += (not_hex ? "xy" : "") + (lines[i].empty() ? "" : Sealed(lines[i])) +
+               (i % 3 == 0 ? "\r\n" : "\n");
     if (not_hex || lines[i].find('\r') != std::string::npos) ++failures;
   }
   LinesSummary summary;
-  const std::vector<std::string> output = SplitLines(RunOn(Settings(Command::kOpen), capture, &summary));
+  const std::vector<std::string> output =
+      SplitLines(RunOn(Settings(Command::kOpen), capture, &summary));
   ASSERT_EQ(output.size(), lines.size());
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string where = ",\"line\":" + std::to_string(i + 1) + ",\"error\":\"";
     if (i % 5 == 4) {
-      EXPECT_NE(output[i].find(where + "the sealed text is not hex"), std::string::npos) << output[i];
+      EXPECT_NE(output[i].find(where + "the sealed text is not hex"), std::string::npos)
+          << output[i];
     } else if (lines[i].find('\r') != std::string::npos) {
-      EXPECT_NE(output[i].find(where + "the opened text holds a carriage return"), std::string::npos) << output[i];
+      EXPECT_NE(output[i].find(where + "the opened text holds a carriage return"),
+                std::string::npos)
+          << output[i];
     } else {
       EXPECT_EQ(output[i], lines[i]) << "line " << i + 1;
     }
@@ -260,7 +268,8 @@ TEST_P(LinesModeTest, OpensAndNumbersTheFailedLines) {
   EXPECT_EQ(summary.failed, failures);
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, LinesModeTest, testing::ValuesIn(Cases()), vandrel::test_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Inputs, LinesModeTest, testing::ValuesIn(Cases()),
+                         vandrel::test_support::RowName());
 
 // A regular file cut after the run took its size, as a capture cut while it
 // is read: the run fails with its own status, naming the file, the line it
@@ -299,8 +308,8 @@ std::vector<CutCase> CutCases() {
     for (const unsigned jobs : {1u, 3u, 8u}) {
       for (const size_t batch_bytes : {size_t{1}, size_t{13}, size_t{256}, size_t{4096}}) {
         if (batch_bytes < 256 && cut.text.size() > 20000) continue;
-        const std::string name =
-            std::string(cut.name) + "_jobs" + std::to_string(jobs) + "_batch" + std::to_string(batch_bytes);
+        const std::string name = std::string(cut.name) + "_jobs" + std::to_string(jobs) + "_batch" +
+                                 std::to_string(batch_bytes);
         cases.push_back({name, cut, jobs, batch_bytes});
       }
     }
@@ -315,7 +324,8 @@ TEST_P(CutWhileReadTest, FailsAfterTheWholeLinesBeforeTheCut) {
   const std::string kept = cut.text.substr(0, cut.cut_to);
   const std::string whole = kept.substr(0, kept.rfind('\n') + 1);  // "" when there is no line feed
   std::string expected;
-  for (const std::string& line : SplitLines(whole)) expected += (line.empty() ? "" : Sealed(line)) + "\n";
+  for (const std::string& line : SplitLines(whole))
+    expected += (line.empty() ? "" : Sealed(line)) + "\n";
   const size_t cut_line = static_cast<size_t>(std::count(whole.begin(), whole.end(), '\n')) + 1;
 
   LinesSettings settings;
@@ -327,11 +337,11 @@ TEST_P(CutWhileReadTest, FailsAfterTheWholeLinesBeforeTheCut) {
     ASSERT_EQ(truncate(file.path().c_str(), static_cast<off_t>(cut.cut_to)), 0);
   });
   EXPECT_EQ(result.failure.status, kInputCut) << result.failure.message;
-  EXPECT_EQ(result.failure.message, file.path() + ":" + std::to_string(cut_line) +
-                                        ": the input file ended here, after " + std::to_string(cut.cut_to) +
-                                        " of the " + std::to_string(cut.text.size()) +
-                                        " bytes it had at the start (was it cut while being read?); this line "
-                                        "and the lines after it are not written");
+  EXPECT_EQ(result.failure.message,
+            file.path() + ":" + std::to_string(cut_line) + ": the input file ended here, after " +
+                std::to_string(cut.cut_to) + " of the " + std::to_string(cut.text.size()) +
+                " bytes it had at the start (was it cut while being read?); this line "
+                "and the lines after it are not written");
   EXPECT_EQ(result.output, expected);
 }
 

@@ -25,23 +25,27 @@ ssize_t ReadFull(int fd, char* data, size_t size) {
   return static_cast<ssize_t>(got);
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 }  // namespace
 
 std::string ReadAll(const std::string& path, const char* what) {
   const bool from_stdin = path == "-";
   const int fd = from_stdin ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Fail(kIoError, std::string("cannot open ") + what + " " + path + ": " + std::strerror(errno));
+  if (fd < 0)
+    Fail(kIoError, std::string("cannot open ") + what + " " + path + ": " + std::strerror(errno));
   std::string content;
   char chunk[1 << 16];
   ssize_t got = 0;
-  while ((got = ReadFull(fd, chunk, sizeof chunk)) > 0) content.append(chunk, static_cast<size_t>(got));
+  while ((got = ReadFull(fd, chunk, sizeof chunk)) > 0)
+    content.append(chunk, static_cast<size_t>(got));
   const int error = errno;
   if (!from_stdin) close(fd);
   if (got < 0) {
-    Fail(kIoError, std::string("cannot read ") + what + " " + (from_stdin ? "from standard input" : path) + ": " +
-                       std::strerror(error));
+    Fail(kIoError, std::string("cannot read ") + what + " " +
+                       (from_stdin ? "from standard input" : path) + ": " + std::strerror(error));
   }
   return content;
 }
@@ -79,7 +83,8 @@ bool IsStandardInput(const std::string& path) {
   if (IsStandardInputName(path)) return true;
   struct stat file {};
   struct stat input {};
-  return stat(path.c_str(), &file) == 0 && fstat(STDIN_FILENO, &input) == 0 && SameFile(file, input);
+  return stat(path.c_str(), &file) == 0 && fstat(STDIN_FILENO, &input) == 0 &&
+         SameFile(file, input);
 }
 
 bool IsStandardInput(int fd) {

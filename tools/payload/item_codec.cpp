@@ -60,7 +60,9 @@ std::string NotHexReason(const char* hex, size_t size) {
   return "";
 }
 
-ItemResult NotHex(const std::string& reason) { return {kNotHex, "the sealed text is not hex: " + reason}; }
+ItemResult NotHex(const std::string& reason) {
+  return {kNotHex, "the sealed text is not hex: " + reason};
+}
 
 // The value of each hex digit, and 0xff for every other byte.
 struct HexDigits {
@@ -97,7 +99,8 @@ size_t PaddingLength(const char* hex, size_t size, const std::string& key) {
   if (size > kBlockDigits) {
     if (!DecodeBlock(hex + size - 2 * kBlockDigits, chain)) return 0;
   } else {
-    for (size_t i = 0; i < kBlockSize; ++i) chain[i] = static_cast<uint8_t>(key[kBlockSize - 1 - i]);
+    for (size_t i = 0; i < kBlockSize; ++i)
+      chain[i] = static_cast<uint8_t>(key[kBlockSize - 1 - i]);
   }
   uint8_t plain[kBlockSize];
   AES_ECB_decrypt(last, Bytes(key), plain, kBlockSize);
@@ -115,11 +118,14 @@ ItemResult CheckOneLine(const char* text, size_t size) {
   const void* line_feed = std::memchr(text, '\n', size);
   const void* carriage_return = std::memchr(text, '\r', size);
   if (line_feed == nullptr && carriage_return == nullptr) return {};
-  const bool feed_first = carriage_return == nullptr || (line_feed != nullptr && line_feed < carriage_return);
+  const bool feed_first =
+      carriage_return == nullptr || (line_feed != nullptr && line_feed < carriage_return);
   const char* at = static_cast<const char*>(feed_first ? line_feed : carriage_return);
-  return {kLinesFailed, std::string("the opened text holds a ") + (feed_first ? "line feed" : "carriage return") +
-                            " at byte " + std::to_string(at - text + 1) +
-                            " (counting from 1), and --lines writes each result on one line; open this item on its own"};
+  return {kLinesFailed, std::string("the opened text holds a ") +
+                            (feed_first ? "line feed" : "carriage return") + " at byte " +
+                            std::to_string(at - text + 1) +
+                            " (counting from 1), and --lines writes each result on one line; open "
+                            "this item on its own"};
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -132,7 +138,8 @@ ItemResult ItemCodec::Seal(char* text, size_t size, std::string* out) const {
   if (const void* zero = std::memchr(text, '\0', size)) {
     const size_t at = static_cast<size_t>(static_cast<const char*>(zero) - text);
     return {kZeroByte, "the text holds a zero byte at byte " + std::to_string(at + 1) +
-                           " (counting from 1); the library's texts end at their first zero byte, so it cannot be sealed"};
+                           " (counting from 1); the library's texts end at their first zero byte, "
+                           "so it cannot be sealed"};
   }
   text[size] = '\0';
   const Malloced<char> sealed(AesUtils::Encrypt(text, Bytes(key_)));
@@ -153,7 +160,8 @@ ItemResult ItemCodec::OpenLine(char* line, size_t size, bool holds_zero, std::st
   return OpenItem(line, size, holds_zero, true, out);
 }
 
-ItemResult ItemCodec::OpenItem(char* item, size_t size, bool may_hold_zero, bool one_line, std::string* out) {
+ItemResult ItemCodec::OpenItem(char* item, size_t size, bool may_hold_zero, bool one_line,
+                               std::string* out) {
   if (envelope_) {
     std::string hex;
     ItemResult result = EnvelopePayload(item, item + size, &hex);
@@ -171,12 +179,14 @@ ItemResult ItemCodec::OpenHex(const char* hex, size_t size, bool may_hold_zero, 
                               std::string* out) const {
   // Decrypt reads up to the first zero byte; one inside the text is as much
   // "not a hex digit" as any other.
-  if (size == 0 || size % kBlockDigits != 0 || (may_hold_zero && std::memchr(hex, '\0', size) != nullptr)) {
+  if (size == 0 || size % kBlockDigits != 0 ||
+      (may_hold_zero && std::memchr(hex, '\0', size) != nullptr)) {
     const std::string reason = NotHexReason(hex, size);
     if (!reason.empty()) return NotHex(reason);
-    return {kNotWholeBlocks, "the sealed text is " + std::to_string(size / 2) +
-                                 " bytes, not a whole number of 16-byte blocks; it may be cut short or "
-                                 "carry extra characters"};
+    return {kNotWholeBlocks,
+            "the sealed text is " + std::to_string(size / 2) +
+                " bytes, not a whole number of 16-byte blocks; it may be cut short or "
+                "carry extra characters"};
   }
   const size_t pad = PaddingLength(hex, size, key_);
   if (pad == 0) {

@@ -43,7 +43,8 @@ class ItemCodec {
  private:
   ItemResult OpenItem(char* item, size_t size, bool may_hold_zero, bool one_line, std::string* out);
   // hex[size] is a zero byte; unless `may_hold_zero`, there is none before.
-  ItemResult OpenHex(const char* hex, size_t size, bool may_hold_zero, bool one_line, std::string* out) const;
+  ItemResult OpenHex(const char* hex, size_t size, bool may_hold_zero, bool one_line,
+                     std::string* out) const;
   ItemResult EnvelopePayload(const char* begin, const char* end, std::string* hex);
 
   std::string key_;  // the 16 key bytes and, as AesUtils reads a key text, a zero byte

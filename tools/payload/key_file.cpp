@@ -47,8 +47,8 @@ void WarnIfOthersMayRead(int fd, const std::string& path) {
   if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || (file.st_mode & 077) == 0) return;
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(file.st_mode & 0777));
-  WriteErr("vandrel-payload: warning: other users may read the key file " + path + " (mode " + mode +
-           "); keep it to yourself: chmod 600 " + path + "\n");
+  WriteErr("vandrel-payload: warning: other users may read the key file " + path + " (mode " +
+           mode + "); keep it to yourself: chmod 600 " + path + "\n");
 }
 
 // At most kMaxKeyFileBytes of the key file; the text is on standard input
@@ -78,8 +78,9 @@ std::string ReadKeyFile(const std::string& path, bool text_on_stdin) {
     got += static_cast<size_t>(n);
   }
   if (got > kMaxKeyFileBytes) {
-    Fail(kBadKey, "the key file " + path + " is longer than " + std::to_string(kMaxKeyFileBytes) +
-                      " bytes; a key text is short (its first 16 bytes are the key): is it the right file?");
+    Fail(kBadKey,
+         "the key file " + path + " is longer than " + std::to_string(kMaxKeyFileBytes) +
+             " bytes; a key text is short (its first 16 bytes are the key): is it the right file?");
   }
   key.resize(got);
   return key;
@@ -106,11 +107,13 @@ std::string LoadKey(const Options& options) {
   const size_t zero = key.find('\0');
   if (zero != std::string::npos && zero < kKeySize) {
     Fail(kBadKey, source + " holds a zero byte at byte " + std::to_string(zero + 1) +
-                      " (counting from 1); the key is the first 16 bytes of the key text and none of them may be zero");
+                      " (counting from 1); the key is the first 16 bytes of the key text and none "
+                      "of them may be zero");
   }
   if (key.size() < kKeySize) {
-    Fail(kBadKey, source + " holds " + std::to_string(key.size()) +
-                      " bytes; the key is the first 16 bytes of the key text, so it needs at least 16");
+    Fail(kBadKey,
+         source + " holds " + std::to_string(key.size()) +
+             " bytes; the key is the first 16 bytes of the key text, so it needs at least 16");
   }
   key.resize(kKeySize);
   return key;

@@ -129,11 +129,13 @@ bool LineReader::NextFromStream(const InputFile& input, LineBatch* batch) {
   // that a long line is not scanned again at every read.
   const char* last_end = nullptr;
   while (last_end == nullptr) {
-    const size_t want = std::max(kMinRead, batch_bytes_ > lines.size() ? batch_bytes_ - lines.size() : 0);
+    const size_t want =
+        std::max(kMinRead, batch_bytes_ > lines.size() ? batch_bytes_ - lines.size() : 0);
     char* at = lines.Reserve(want + 1);
     const ssize_t got = read(input.fd, at, want);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) Fail(kIoError, "cannot read input file " + input.name + ": " + std::strerror(errno));
+    if (got < 0)
+      Fail(kIoError, "cannot read input file " + input.name + ": " + std::strerror(errno));
     if (got == 0) {
       // Its end: the last line, if any, needs no line feed.
       if (lines.empty()) return false;
@@ -182,7 +184,8 @@ void KeepWholeLines(LineBatch* batch, uint64_t file_end) {
   ByteBuffer& lines = batch->lines;
   batch->cut_at = file_end;
   const char* first = lines.data() + batch->start;
-  const void* last_feed = lines.size() > batch->start ? memrchr(first, '\n', lines.size() - batch->start) : nullptr;
+  const void* last_feed =
+      lines.size() > batch->start ? memrchr(first, '\n', lines.size() - batch->start) : nullptr;
   if (last_feed == nullptr) {
     batch->start = 0;
     lines.Resize(0);

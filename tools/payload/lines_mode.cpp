@@ -54,7 +54,9 @@ bool IsBlankLine(const char* line, size_t length) {
 class BatchWorker {
  public:
   BatchWorker(const LinesSettings& settings, const std::string& key)
-      : open_(settings.command == Command::kOpen), batch_bytes_(settings.batch_bytes), codec_(key, settings.envelope) {}
+      : open_(settings.command == Command::kOpen),
+        batch_bytes_(settings.batch_bytes),
+        codec_(key, settings.envelope) {}
 
   void Process(Batch* batch) {
     batch->output.clear();
@@ -88,15 +90,16 @@ class BatchWorker {
       char* line_feed = strchrnul(line, '\n');
       const bool holds_zero = *line_feed == '\0';
       if (holds_zero) {
-        line_feed = static_cast<char*>(std::memchr(line_feed, '\n', static_cast<size_t>(end - line_feed)));
+        line_feed =
+            static_cast<char*>(std::memchr(line_feed, '\n', static_cast<size_t>(end - line_feed)));
       }
       size_t length = static_cast<size_t>(line_feed - line);
       if (length > 0 && line[length - 1] == '\r') --length;
       // An empty line (for open, one of blanks too) gives an empty line.
       const bool empty = open_ ? IsBlankLine(line, length) : length == 0;
       if (!empty) {
-        ItemResult result =
-            open_ ? codec_.OpenLine(line, length, holds_zero, &out) : codec_.Seal(line, length, &out);
+        ItemResult result = open_ ? codec_.OpenLine(line, length, holds_zero, &out)
+                                  : codec_.Seal(line, length, &out);
         if (result.status == kIoError) {
           batch->fatal = std::move(result.reason);
           return;
@@ -152,7 +155,8 @@ std::string JsonQuoted(const std::string& text) {
 // lines' reports, and the counts.
 class BatchWriter {
  public:
-  BatchWriter(const LinesSettings& settings, const InputFiles& inputs, int out_fd, ProgressLine& progress)
+  BatchWriter(const LinesSettings& settings, const InputFiles& inputs, int out_fd,
+              ProgressLine& progress)
       : json_errors_(settings.json_errors), inputs_(inputs), out_fd_(out_fd), progress_(progress) {}
 
   void Write(const Batch& batch) {
@@ -185,10 +189,11 @@ class BatchWriter {
   // The file ended before the size it had at the start: the lines before
   // the one it ended in are written, that one and the rest are not.
   [[noreturn]] void FailCut(uint64_t file_end) const {
-    Fail(kInputCut, Where(line_base_ + 1) + ": the input file ended here, after " + std::to_string(file_end) +
-                        " of the " + std::to_string(inputs_.files()[file_].size) +
-                        " bytes it had at the start (was it cut while being read?); this line and the lines "
-                        "after it are not written");
+    Fail(kInputCut,
+         Where(line_base_ + 1) + ": the input file ended here, after " + std::to_string(file_end) +
+             " of the " + std::to_string(inputs_.files()[file_].size) +
+             " bytes it had at the start (was it cut while being read?); this line and the lines "
+             "after it are not written");
   }
 
   void WriteWithFailures(const Batch& batch) {
@@ -235,8 +240,13 @@ class BatchWriter {
 // costs as much as a few items.
 class Pipeline {
  public:
-  Pipeline(const LinesSettings& settings, const std::string& key, LineReader& reader, BatchWriter& writer)
-      : settings_(settings), key_(key), reader_(reader), writer_(writer), max_batches_(4 * settings.jobs) {}
+  Pipeline(const LinesSettings& settings, const std::string& key, LineReader& reader,
+           BatchWriter& writer)
+      : settings_(settings),
+        key_(key),
+        reader_(reader),
+        writer_(writer),
+        max_batches_(4 * settings.jobs) {}
 
   void Run() {
     std::vector<std::thread> threads;
@@ -269,8 +279,9 @@ class Pipeline {
     {
       std::unique_lock<std::mutex> hold(mutex_);
       ++waiting_;
-      slot_free_.wait(
-          hold, [this] { return stopped_ || input_done_ || !spare_.empty() || batches_.size() < max_batches_; });
+      slot_free_.wait(hold, [this] {
+        return stopped_ || input_done_ || !spare_.empty() || batches_.size() < max_batches_;
+      });
       --waiting_;
       if (stopped_ || input_done_) return nullptr;
       if (spare_.empty()) {
@@ -355,8 +366,8 @@ class Pipeline {
 
 }  // namespace
 
-LinesSummary RunLines(const LinesSettings& settings, const std::string& key, const InputFiles& inputs, int out_fd,
-                      ProgressLine& progress) {
+LinesSummary RunLines(const LinesSettings& settings, const std::string& key,
+                      const InputFiles& inputs, int out_fd, ProgressLine& progress) {
   try {
     LineReader reader(inputs.files(), settings.batch_bytes);
     BatchWriter writer(settings, inputs, out_fd, progress);

@@ -33,8 +33,8 @@ struct LinesSummary {
 // its file, line and reason) and a message through progress.Message. Throws
 // a Failure when an input cannot be read, the output cannot be written or
 // memory runs out; then the output so far is whole lines, in order.
-LinesSummary RunLines(const LinesSettings& settings, const std::string& key, const InputFiles& inputs, int out_fd,
-                      ProgressLine& progress);
+LinesSummary RunLines(const LinesSettings& settings, const std::string& key,
+                      const InputFiles& inputs, int out_fd, ProgressLine& progress);
 
 // The number of CPUs this process may run on.
 unsigned CoreCount();

@@ -18,13 +18,14 @@
 #include "status.h"
 #include "vandrel_version.h"
 
-
 namespace payload {
 namespace {
 
 constexpr const char* kProgram = "vandrel-payload";
 
-std::string InputName(const Options& options) { return options.inputs.empty() ? "-" : options.inputs[0]; }
+std::string InputName(const Options& options) {
+  return options.inputs.empty() ? "-" : options.inputs[0];
+}
 
 int Seal(const Options& options) {
   const std::string key = LoadKey(options);
@@ -45,7 +46,8 @@ void WritePretty(const std::string& text) {
       WriteOut(pretty);
       return;
     case PrettyResult::kTooDeep:
-      WriteErr(std::string(kProgram) + ": the text nests deeper than " + std::to_string(kMaxPrettyDepth) +
+      WriteErr(std::string(kProgram) + ": the text nests deeper than " +
+               std::to_string(kMaxPrettyDepth) +
                " levels, too deep to indent; it is printed as it is\n");
       break;
     case PrettyResult::kNotJson:
@@ -60,7 +62,8 @@ int Open(const Options& options) {
   std::string plain;
   const ItemResult result = ItemCodec(key, options.envelope).Open(&input[0], input.size(), &plain);
   if (!result.ok()) {
-    Fail(result.status, result.status == kBadPadding ? result.reason + " Nothing was written." : result.reason);
+    Fail(result.status,
+         result.status == kBadPadding ? result.reason + " Nothing was written." : result.reason);
   }
   if (options.pretty) {
     WritePretty(plain);
@@ -82,8 +85,8 @@ int Lines(const Options& options) {
   const LinesSummary summary = RunLines(settings, key, inputs, 1, progress);
   progress.Finish();
   if (summary.failed == 0) return kOk;
-  WriteErr(std::string(kProgram) + ": " + std::to_string(summary.failed) + " of " + std::to_string(summary.lines) +
-           " lines failed\n");
+  WriteErr(std::string(kProgram) + ": " + std::to_string(summary.failed) + " of " +
+           std::to_string(summary.lines) + " lines failed\n");
   return kLinesFailed;
 }
 
@@ -97,8 +100,8 @@ int Run(int argc, char** argv) {
     // The tool's own version, the library's it runs with, and the AES back
     // end this machine gives the library (a VANDREL_AES_BACKEND it lacks is
     // said on standard error).
-    WriteOut(std::string(kProgram) + " " + VANDREL_VERSION + " (libvandrel.so " + vandrel_version() +
-             ", AES back end: " + AES_backend_name() + ")\n");
+    WriteOut(std::string(kProgram) + " " + VANDREL_VERSION + " (libvandrel.so " +
+             vandrel_version() + ", AES back end: " + AES_backend_name() + ")\n");
     return kOk;
   }
   switch (options.command) {

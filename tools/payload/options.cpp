@@ -15,7 +15,8 @@ bool IsKeyOption(const std::string& arg) {
 
 // For an option NAME that takes a value, as "NAME VALUE" or "NAME=VALUE":
 // true when `arg` is it, with *value set (and *i moved past a separate one).
-bool TakeValue(const char* name, const std::string& arg, int argc, char** argv, int* i, std::string* value) {
+bool TakeValue(const char* name, const std::string& arg, int argc, char** argv, int* i,
+               std::string* value) {
   const size_t length = std::strlen(name);
   if (arg.compare(0, length, name) != 0) return false;
   if (arg.size() == length) {
@@ -36,7 +37,8 @@ unsigned ParseJobs(const std::string& value) {
     jobs = jobs * 10 + static_cast<unsigned>(c - '0');
   }
   if (!valid || jobs < 1 || jobs > kMaxJobs) {
-    UsageError("--jobs needs a number from 1 to " + std::to_string(kMaxJobs) + ", not '" + value + "'");
+    UsageError("--jobs needs a number from 1 to " + std::to_string(kMaxJobs) + ", not '" + value +
+               "'");
   }
   return jobs;
 }

@@ -45,7 +45,8 @@ bool IsLowSurrogate(uint32_t code) { return code >= 0xdc00 && code <= 0xdfff; }
 // owns the structure, this class the tokens and the line breaks.
 class Indenter {
  public:
-  Indenter(const char* text, size_t size, std::string* out) : begin_(text), end_(text + size), out_(*out) {}
+  Indenter(const char* text, size_t size, std::string* out)
+      : begin_(text), end_(text + size), out_(*out) {}
 
   PrettyResult Run() {
     out_.clear();
@@ -157,7 +158,8 @@ class Indenter {
     if (IsHighSurrogate(unit) && end_ - p >= 12 && p[6] == '\\' && p[7] == 'u') {
       const long low = Hex4(p + 8);
       if (low >= 0 && IsLowSurrogate(static_cast<uint32_t>(low))) {
-        AppendUtf8(0x10000 + ((unit - 0xd800) << 10) + (static_cast<uint32_t>(low) - 0xdc00), &out_);
+        AppendUtf8(0x10000 + ((unit - 0xd800) << 10) + (static_cast<uint32_t>(low) - 0xdc00),
+                   &out_);
         return p + 12;
       }
     }
@@ -188,8 +190,8 @@ class Indenter {
         out_ += static_cast<char>(c);
         ++p;
       } else {
-        const size_t length =
-            Utf8SequenceLength(reinterpret_cast<const unsigned char*>(p), static_cast<size_t>(end_ - p));
+        const size_t length = Utf8SequenceLength(reinterpret_cast<const unsigned char*>(p),
+                                                 static_cast<size_t>(end_ - p));
         if (length == 0) return nullptr;
         out_.append(p, length);
         p += length;

@@ -30,7 +30,8 @@ std::string Duration(double seconds) {
   const auto total = static_cast<uint64_t>(seconds + 0.5);
   char text[32];
   if (total >= 3600) {
-    std::snprintf(text, sizeof text, "%llu:%02u:%02u", static_cast<unsigned long long>(total / 3600),
+    std::snprintf(text, sizeof text, "%llu:%02u:%02u",
+                  static_cast<unsigned long long>(total / 3600),
                   static_cast<unsigned>(total / 60 % 60), static_cast<unsigned>(total % 60));
   } else {
     std::snprintf(text, sizeof text, "%u:%02u", static_cast<unsigned>(total / 60),
@@ -89,11 +90,13 @@ void ProgressLine::Finish() {
   ClearLocked();
 }
 
-std::string ProgressLine::Text(uint64_t lines, uint64_t failed, uint64_t bytes, uint64_t total_bytes,
-                               double seconds) {
-  std::string text = "vandrel-payload: " + Grouped(lines) + " lines, " + Grouped(failed) + " failed";
+std::string ProgressLine::Text(uint64_t lines, uint64_t failed, uint64_t bytes,
+                               uint64_t total_bytes, double seconds) {
+  std::string text =
+      "vandrel-payload: " + Grouped(lines) + " lines, " + Grouped(failed) + " failed";
   if (seconds > 0)
-    text += ", " + Grouped(static_cast<uint64_t>(static_cast<double>(lines) / seconds)) + " lines/s";
+    text +=
+        ", " + Grouped(static_cast<uint64_t>(static_cast<double>(lines) / seconds)) + " lines/s";
   if (total_bytes > 0) {
     const double share =
         bytes >= total_bytes ? 1.0 : static_cast<double>(bytes) / static_cast<double>(total_bytes);

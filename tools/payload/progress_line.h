@@ -36,7 +36,8 @@ class ProgressLine {
   void Finish();
 
   // The text of the line, for `seconds` of work (public for tests).
-  static std::string Text(uint64_t lines, uint64_t failed, uint64_t bytes, uint64_t total_bytes, double seconds);
+  static std::string Text(uint64_t lines, uint64_t failed, uint64_t bytes, uint64_t total_bytes,
+                          double seconds);
 
  private:
   void Run();

@@ -28,7 +28,9 @@ struct Failure {
   std::string message;
 };
 
-[[noreturn]] inline void Fail(Status status, std::string message) { throw Failure{status, std::move(message)}; }
+[[noreturn]] inline void Fail(Status status, std::string message) {
+  throw Failure{status, std::move(message)};
+}
 
 [[noreturn]] inline void UsageError(const std::string& message) {
   Fail(kUsage, message + "\nTry 'vandrel-payload --help'.");

@@ -17,7 +17,8 @@ std::string request;
 void Prepare(JNIEnv* env, jclass, jbyteArray key_bytes, jbyteArray request_bytes) {
   const auto copy = [env](jbyteArray array, std::string* out) {
     out->assign(static_cast<size_t>(env->GetArrayLength(array)), '\0');
-    env->GetByteArrayRegion(array, 0, static_cast<jsize>(out->size()), reinterpret_cast<jbyte*>(out->data()));
+    env->GetByteArrayRegion(array, 0, static_cast<jsize>(out->size()),
+                            reinterpret_cast<jbyte*>(out->data()));
   };
   copy(key_bytes, &key);
   copy(request_bytes, &request);
@@ -27,7 +28,8 @@ void Prepare(JNIEnv* env, jclass, jbyteArray key_bytes, jbyteArray request_bytes
 jint Seal(JNIEnv*, jclass) {
   char* sealed = nullptr;
   size_t length = 0;
-  const int status = vandrel_seal(key.data(), key.size(), request.data(), request.size(), &sealed, &length);
+  const int status =
+      vandrel_seal(key.data(), key.size(), request.data(), request.size(), &sealed, &length);
   vandrel_free(sealed);
   return status == VANDREL_OK ? static_cast<jint>(length) : -status;
 }

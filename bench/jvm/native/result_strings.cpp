@@ -11,8 +11,8 @@
 
 namespace {
 
-std::string digits;      // zero-terminated, for NewStringUTF
-std::u16string units;    // the same characters, for NewString
+std::string digits;    // zero-terminated, for NewStringUTF
+std::u16string units;  // the same characters, for NewString
 
 void Prepare(JNIEnv*, jclass, jint count) {
   static const char kDigits[] = "0123456789abcdef";
@@ -26,7 +26,8 @@ jstring FromModifiedUtf8(JNIEnv* env, jclass) { return env->NewStringUTF(digits.
 
 // UTF-16 units.
 jstring FromUtf16(JNIEnv* env, jclass) {
-  return env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
+  return env->NewString(reinterpret_cast<const jchar*>(units.data()),
+                        static_cast<jsize>(units.size()));
 }
 
 // A byte array of the text and String(byte[] ascii, int hibyte, int offset,
@@ -39,7 +40,8 @@ jstring FromBytesByConstructor(JNIEnv* env, jclass) {
   jbyteArray bytes = env->NewByteArray(count);
   if (bytes == nullptr) return nullptr;
   env->SetByteArrayRegion(bytes, 0, count, reinterpret_cast<const jbyte*>(digits.data()));
-  auto* made = static_cast<jstring>(env->NewObject(string_class, string_from_bytes, bytes, 0, 0, count));
+  auto* made =
+      static_cast<jstring>(env->NewObject(string_class, string_from_bytes, bytes, 0, 0, count));
   env->DeleteLocalRef(bytes);
   return made;
 }

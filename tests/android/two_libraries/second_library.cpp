@@ -45,11 +45,14 @@ std::string RunRounds(int rounds) {
     if (std::memcmp(output, kCipher, sizeof output) != 0) failure = "CBC encryption";
     std::memcpy(input, kCipher, sizeof input);
     AES_CBC_decrypt_buffer(output, input, sizeof input, kKey, kIv);
-    if (failure.empty() && std::memcmp(output, kPlain, sizeof output) != 0) failure = "CBC decryption";
+    if (failure.empty() && std::memcmp(output, kPlain, sizeof output) != 0)
+      failure = "CBC decryption";
     uint8_t block[16];
     AES_ECB_encrypt(kEcbPlain, kEcbKey, block, sizeof block);
-    if (failure.empty() && std::memcmp(block, kEcbCipher, sizeof block) != 0) failure = "ECB encryption";
-    if (!failure.empty()) failure += " differs from the published vector in round " + std::to_string(round);
+    if (failure.empty() && std::memcmp(block, kEcbCipher, sizeof block) != 0)
+      failure = "ECB encryption";
+    if (!failure.empty())
+      failure += " differs from the published vector in round " + std::to_string(round);
   }
   return failure;
 }
@@ -59,7 +62,8 @@ std::string RunRounds(int rounds) {
 // Runs `rounds` rounds on each of `threads` threads at once; writes the first
 // failure (or "") into `message` (`size` bytes) and returns the number of
 // threads that failed.
-extern "C" __attribute__((visibility("default"))) int second_library_run(int threads, int rounds, char* message,
+extern "C" __attribute__((visibility("default"))) int second_library_run(int threads, int rounds,
+                                                                         char* message,
                                                                          size_t size) {
   std::vector<std::string> failures(static_cast<size_t>(threads));
   std::vector<std::thread> pool;

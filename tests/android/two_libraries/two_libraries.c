@@ -28,7 +28,8 @@ static int mapped_cxx_libraries(char paths[kMaxLibraries][kPathSize]) {
     const char* path = strchr(line, '/');
     int known = 0;
     int i;
-    if (path == NULL || (strstr(path, "libstdc++") == NULL && strstr(path, "libc++") == NULL)) continue;
+    if (path == NULL || (strstr(path, "libstdc++") == NULL && strstr(path, "libc++") == NULL))
+      continue;
     for (i = 0; i < count; ++i) known |= strncmp(paths[i], path, kPathSize - 1) == 0;
     if (!known && count < kMaxLibraries) {
       strncpy(paths[count], path, kPathSize - 1);
@@ -52,7 +53,8 @@ static int new_cxx_library(char before[kMaxLibraries][kPathSize], int before_cou
     int known = 0;
     for (j = 0; j < before_count; ++j) known |= strcmp(after[i], before[j]) == 0;
     if (!known) {
-      fprintf(stderr, "two_libraries: the app's libraries mapped a shared C++ library: %s", after[i]);
+      fprintf(stderr, "two_libraries: the app's libraries mapped a shared C++ library: %s",
+              after[i]);
       found = 1;
     }
   }
@@ -105,7 +107,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "two_libraries: %d of 16 threads failed: %s\n", failed, message);
     return 1;
   }
-  printf("two_libraries: 16 threads x 200 rounds through the second library passed (AES back end %s)\n",
-         backend());
+  printf(
+      "two_libraries: 16 threads x 200 rounds through the second library passed (AES back end "
+      "%s)\n",
+      backend());
   return 0;
 }

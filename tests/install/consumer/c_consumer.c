@@ -33,7 +33,8 @@ static void expect(const char* name, const uint8_t* got, const char* hex, size_t
 
 /* OpenSSL's AES-128-CBC with PKCS#7 under the key text's first 16 bytes,
  * the IV those reversed; the output's length, or -1. */
-static int openssl_cbc(int encrypt, const uint8_t* in, int in_len, const char* key_text, uint8_t* out) {
+static int openssl_cbc(int encrypt, const uint8_t* in, int in_len, const char* key_text,
+                       uint8_t* out) {
   uint8_t key[16], iv[16];
   int i, written = 0, last = 0, ok;
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
@@ -68,8 +69,9 @@ static void c_interface(void) {
   /* {"common":M} -> {"a":[1,2],"common":M,"uid":"42"}, members in byte order. */
   snprintf(expected, sizeof expected, "{\"a\":[1,2],%.*s,\"uid\":\"42\"}", (int)(common_len - 2),
            common + 1);
-  check("seal", vandrel_seal(key, 16, request, strlen(request), &sealed, &sealed_len) == VANDREL_OK &&
-                    sealed_len % 32 == 0 && sealed_len / 2 <= sizeof bytes);
+  check("seal",
+        vandrel_seal(key, 16, request, strlen(request), &sealed, &sealed_len) == VANDREL_OK &&
+            sealed_len % 32 == 0 && sealed_len / 2 <= sizeof bytes);
   for (i = 0; sealed != NULL && i < sealed_len / 2; ++i) {
     unsigned value = 0;
     sscanf(sealed + 2 * i, "%2x", &value);
@@ -78,8 +80,9 @@ static void c_interface(void) {
   plain_len = openssl_cbc(0, bytes, (int)(sealed_len / 2), key, plain);
   check("OpenSSL opens what vandrel_seal sealed",
         plain_len == (int)strlen(expected) && memcmp(plain, expected, strlen(expected)) == 0);
-  check("vandrel_open", vandrel_open(key, 16, sealed, sealed_len, &opened, &opened_len) == VANDREL_OK &&
-                            opened_len == strlen(expected) && strcmp(opened, expected) == 0);
+  check("vandrel_open",
+        vandrel_open(key, 16, sealed, sealed_len, &opened, &opened_len) == VANDREL_OK &&
+            opened_len == strlen(expected) && strcmp(opened, expected) == 0);
   vandrel_free(opened);
   opened = NULL;
 
@@ -87,27 +90,29 @@ static void c_interface(void) {
   n = openssl_cbc(1, (const uint8_t*)response, (int)strlen(response), key, bytes);
   for (i = 0; n > 0 && i < (size_t)n; ++i) snprintf(hex + 2 * i, 3, "%02x", bytes[i]);
   snprintf(envelope, sizeof envelope, "{\"p\":\"%s\"}", hex);
-  check("vandrel_open_envelope",
-        vandrel_open_envelope(key, 16, envelope, strlen(envelope), &opened, &opened_len) == VANDREL_OK &&
-            strcmp(opened, response) == 0);
+  check("vandrel_open_envelope", vandrel_open_envelope(key, 16, envelope, strlen(envelope), &opened,
+                                                       &opened_len) == VANDREL_OK &&
+                                     strcmp(opened, response) == 0);
   check("get_param", vandrel_get_param("game_name", 9, &mine, &mine_len) == VANDREL_OK &&
                          mine_len == 8 && strcmp(mine, "Consumer") == 0);
   vandrel_free(sealed);
-  check("bad key", vandrel_seal(key, 8, request, strlen(request), &sealed, &sealed_len) == VANDREL_BAD_KEY);
+  check("bad key",
+        vandrel_seal(key, 8, request, strlen(request), &sealed, &sealed_len) == VANDREL_BAD_KEY);
   vandrel_free(opened);
   vandrel_free(common);
   vandrel_free(mine);
 }
 
-#define SP800_38A_PLAIN                                                   \
-  "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"      \
+#define SP800_38A_PLAIN                                              \
+  "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51" \
   "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710"
 
 int main(void) {
   uint8_t key[16], iv[16], plain[64], out[64], back[64];
 
   /* One version: the package's, the headers' and the library's. */
-  if (strcmp(vandrel_version(), VANDREL_VERSION) != 0 || strcmp(VANDREL_VERSION, PACKAGE_VERSION) != 0) {
+  if (strcmp(vandrel_version(), VANDREL_VERSION) != 0 ||
+      strcmp(VANDREL_VERSION, PACKAGE_VERSION) != 0) {
     fprintf(stderr, "FAIL version: library %s, headers %s, package %s\n", vandrel_version(),
             VANDREL_VERSION, PACKAGE_VERSION);
     ++failures;

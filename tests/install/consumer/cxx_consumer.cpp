@@ -67,7 +67,8 @@ std::string Compact(const Json::Value& value) {
 // of the request with "common" set to the map getComm's text holds.
 void CInterface(const char* key) {
   const std::string request = "{\"uid\":\"42\", \"n\":[1,2.5,\"\u00e9\"], \"common\":7}";
-  const std::string common = TakeC([](char** text, size_t* length) { return vandrel_get_common(text, length); });
+  const std::string common =
+      TakeC([](char** text, size_t* length) { return vandrel_get_common(text, length); });
   Json::Value expected = Read(request);
   expected["common"] = Read(common)["common"];
   const std::string sealed = TakeC([&](char** text, size_t* length) {
@@ -85,19 +86,24 @@ void CInterface(const char* key) {
 
 int main() {
   const char* key = "0123456789abcdef";
-  Expect("seal", Take(AesUtils::Encrypt("{\"a\":1}", Key(key))), "9d5688b6f68336e76bd62aaf309ecfbb");
-  Expect("seal the empty text", Take(AesUtils::Encrypt("", Key(key))), "3c492cedd954cc383f3d3ee93e728484");
-  Expect("open", Take(AesUtils::Decrypt("9d5688b6f68336e76bd62aaf309ecfbb", Key(key))), "{\"a\":1}");
-  Expect("open keeps a line feed", Take(AesUtils::Decrypt("ef933f7eb5e7ae23908f0cedca8fb483", Key(key))),
-         "ab\ncd");
+  Expect("seal", Take(AesUtils::Encrypt("{\"a\":1}", Key(key))),
+         "9d5688b6f68336e76bd62aaf309ecfbb");
+  Expect("seal the empty text", Take(AesUtils::Encrypt("", Key(key))),
+         "3c492cedd954cc383f3d3ee93e728484");
+  Expect("open", Take(AesUtils::Decrypt("9d5688b6f68336e76bd62aaf309ecfbb", Key(key))),
+         "{\"a\":1}");
+  Expect("open keeps a line feed",
+         Take(AesUtils::Decrypt("ef933f7eb5e7ae23908f0cedca8fb483", Key(key))), "ab\ncd");
   Expect("open, not hex", Take(AesUtils::Decrypt("9d56zz", Key(key))), "");
   Expect("seal, short key", Take(AesUtils::Encrypt("{}", Key("short"))), "");
 
   const unsigned char bytes[] = {0x00, 0xff, 0x1a};
   Expect("hex encode", Take(HexUtils::HexEncode(bytes, 3)), "00ff1a");
   {
-    const std::unique_ptr<unsigned char, decltype(&std::free)> decoded(HexUtils::HexDecode("0A"), &std::free);
-    Expect("hex decode", decoded && decoded.get()[0] == 0x0a && decoded.get()[1] == 0 ? "ok" : "wrong", "ok");
+    const std::unique_ptr<unsigned char, decltype(&std::free)> decoded(HexUtils::HexDecode("0A"),
+                                                                       &std::free);
+    Expect("hex decode",
+           decoded && decoded.get()[0] == 0x0a && decoded.get()[1] == 0 ? "ok" : "wrong", "ok");
   }
   Expect("hex decode, not hex", HexUtils::HexDecode("0g") == nullptr ? "null" : "not null", "null");
 

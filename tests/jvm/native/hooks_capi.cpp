@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "capi/vandrel.h"
 #include "hooks.h"
 #include "json_corpus.h"
-#include "capi/vandrel.h"
 
 namespace {
 
@@ -19,14 +19,16 @@ namespace {
 std::string Bytes(JNIEnv* env, jbyteArray array) {
   if (array == nullptr) return {};
   std::string bytes(static_cast<size_t>(env->GetArrayLength(array)), '\0');
-  env->GetByteArrayRegion(array, 0, static_cast<jsize>(bytes.size()), reinterpret_cast<jbyte*>(bytes.data()));
+  env->GetByteArrayRegion(array, 0, static_cast<jsize>(bytes.size()),
+                          reinterpret_cast<jbyte*>(bytes.data()));
   return bytes;
 }
 
 jbyteArray NewBytes(JNIEnv* env, const char* bytes, size_t size) {
   jbyteArray array = env->NewByteArray(static_cast<jsize>(size));
   if (array != nullptr) {
-    env->SetByteArrayRegion(array, 0, static_cast<jsize>(size), reinterpret_cast<const jbyte*>(bytes));
+    env->SetByteArrayRegion(array, 0, static_cast<jsize>(size),
+                            reinterpret_cast<const jbyte*>(bytes));
   }
   return array;
 }
@@ -70,16 +72,17 @@ jbyteArray OpenEnvelope(JNIEnv* env, jclass, jbyteArray key, jbyteArray response
   const std::string response_bytes = Bytes(env, response);
   char* opened = nullptr;
   size_t length = 0;
-  const int status = vandrel_open_envelope(key_bytes.data(), key_bytes.size(), response_bytes.data(),
-                                           response_bytes.size(), &opened, &length);
+  const int status =
+      vandrel_open_envelope(key_bytes.data(), key_bytes.size(), response_bytes.data(),
+                            response_bytes.size(), &opened, &length);
   return ResultOrThrow(env, status, opened, length);
 }
 
 void SetParam(JNIEnv* env, jclass, jbyteArray name, jbyteArray value) {
   const std::string name_bytes = Bytes(env, name);
   const std::string value_bytes = Bytes(env, value);
-  const int status =
-      vandrel_set_param(name_bytes.data(), name_bytes.size(), value_bytes.data(), value_bytes.size());
+  const int status = vandrel_set_param(name_bytes.data(), name_bytes.size(), value_bytes.data(),
+                                       value_bytes.size());
   if (status != VANDREL_OK) {
     env->ThrowNew(env->FindClass("java/lang/IllegalStateException"), vandrel_status_text(status));
   }

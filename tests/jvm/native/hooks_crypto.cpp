@@ -37,16 +37,16 @@ struct FreeDeleter {
 jbyteArray Encrypt(JNIEnv* env, jclass, jbyteArray text, jbyteArray key) {
   const std::string plain = Bytes(env, text);
   const std::string key_text = Bytes(env, key);
-  std::unique_ptr<char, FreeDeleter> sealed(AesUtils::Encrypt(
-      plain.c_str(), reinterpret_cast<const unsigned char*>(key_text.c_str())));
+  std::unique_ptr<char, FreeDeleter> sealed(
+      AesUtils::Encrypt(plain.c_str(), reinterpret_cast<const unsigned char*>(key_text.c_str())));
   return ToArray(env, sealed.get());
 }
 
 jbyteArray Decrypt(JNIEnv* env, jclass, jbyteArray hex, jbyteArray key) {
   const std::string sealed = Bytes(env, hex);
   const std::string key_text = Bytes(env, key);
-  std::unique_ptr<char, FreeDeleter> plain(AesUtils::Decrypt(
-      sealed.c_str(), reinterpret_cast<const unsigned char*>(key_text.c_str())));
+  std::unique_ptr<char, FreeDeleter> plain(
+      AesUtils::Decrypt(sealed.c_str(), reinterpret_cast<const unsigned char*>(key_text.c_str())));
   return ToArray(env, plain.get());
 }
 

@@ -22,7 +22,8 @@ jstring Fail(JNIEnv* env, jclass, jstring kind) {
         }
         if (what == "deep") {
           const std::string text(5000, '[');
-          return ToolKit::GetJString(env, ToolKit::ToJsonString(ToolKit::ToJsonObject(text)).c_str());
+          return ToolKit::GetJString(env,
+                                     ToolKit::ToJsonString(ToolKit::ToJsonObject(text)).c_str());
         }
         if (what == "unknown") throw 42;
         return ToolKit::GetJString(env, "ok");

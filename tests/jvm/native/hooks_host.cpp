@@ -8,7 +8,9 @@
 
 namespace {
 
-jstring Text(JNIEnv* env, const std::string& text) { return ToolKit::GetJString(env, text.c_str()); }
+jstring Text(JNIEnv* env, const std::string& text) {
+  return ToolKit::GetJString(env, text.c_str());
+}
 
 jstring AppName(JNIEnv* env, jclass, jobject context) {
   return Text(env, ToolKit::GetAppName(env, context));

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "hooks.h"
-#include "jnisupport/jni_scoped.h"
 #include "host/tool_kit.h"
+#include "jnisupport/jni_scoped.h"
 #include "log/logger.h"
 
 namespace {
@@ -13,7 +13,9 @@ std::string Text(JNIEnv* env, jstring message) { return ToolKit::JString2String(
 void D(JNIEnv* env, jclass, jstring message) { Logger::D(env, Text(env, message)); }
 void I(JNIEnv* env, jclass, jstring message) { Logger::I(env, Text(env, message)); }
 void E(JNIEnv* env, jclass, jstring message) { Logger::E(env, Text(env, message)); }
-void LogHandler(JNIEnv* env, jclass, jstring message) { Logger::LogHandler(env, Text(env, message)); }
+void LogHandler(JNIEnv* env, jclass, jstring message) {
+  Logger::LogHandler(env, Text(env, message));
+}
 
 void EBytes(JNIEnv* env, jclass, jbyteArray message) {
   const jsize length = env->GetArrayLength(message);

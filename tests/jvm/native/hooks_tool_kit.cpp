@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "hooks.h"
-#include "jnisupport/jni_scoped.h"
 #include "host/tool_kit.h"
+#include "jnisupport/jni_scoped.h"
 
 namespace {
 
