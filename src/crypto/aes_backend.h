@@ -4,15 +4,17 @@
 // layout. Each variant lives in a file of its own and is chosen once, in
 // aes_core.cpp, by the first of this order that the build and CPU have:
 //
-//   name      file           speed (CBC encrypt, x86-64)   constant time  chosen where
-//   aesni     aes_x86ni.cpp  ~1.3 GB/s, OpenSSL's own      yes            x86 with AES-NI and SSSE3
-//   armv8     aes_armv8.cpp  the ARM equivalent            yes            ARM CPUs reporting AES
-//   vperm     aes_vperm.cpp  ~0.25 GB/s, ~0.85x OpenSSL's  yes            no AES instructions;
-//                            code without AES-NI                          SSSE3 or NEON
-//   portable  aes_ct64.cpp   ~0.04 GB/s, bitsliced C++     yes            the last resort; never on
-//                                                                         Android's arm64-v8a, x86,
-//                                                                         x86_64, or armeabi-v7a
-//                                                                         built with NEON
+//   name      file           speed                        constant time  chosen where
+//   aesni     aes_x86ni.cpp  OpenSSL's own                yes            x86 with AES-NI and SSSE3
+//   armv8     aes_armv8.cpp  the ARM equivalent           yes            ARM CPUs reporting AES
+//   vperm     aes_vperm.cpp  near OpenSSL's code without  yes            no AES instructions;
+//                            AES-NI                                      SSSE3 or NEON
+//   portable  aes_ct64.cpp   the slowest: bitsliced C++   yes            the last resort; never on
+//                                                                        Android's arm64-v8a, x86,
+//                                                                        x86_64, or armeabi-v7a
+//                                                                        built with NEON
+//
+// (docs/benchmarks.md has the figures.)
 //
 // Those Android ABIs always have vperm's shuffles (NEON on arm64-v8a, SSSE3
 // on x86 and x86_64; armeabi-v7a code compiled for NEON throughout cannot
