@@ -324,10 +324,13 @@ class Pipeline {
         writer_.Write(*first);
         first->Trim(settings_.batch_bytes);
       } catch (...) {
+        // Stopped before the lock is let go: another thread's Finish must
+        // not write the batches after a failed one, nor end the run with
+        // their failure instead of this one.
         hold.lock();
         writing_ = false;
-        hold.unlock();
-        throw;
+        StopHeld(std::current_exception());
+        return;
       }
       hold.lock();
       spare_.push_back(first);
@@ -339,7 +342,12 @@ class Pipeline {
   // The first failure ends the run; every thread sees it at its next step.
   void Stop(std::exception_ptr failure) {
     const std::lock_guard<std::mutex> hold(mutex_);
-    if (!failure_) failure_ = failure;
+    StopHeld(std::move(failure));
+  }
+
+  // Stop, with mutex_ held.
+  void StopHeld(std::exception_ptr failure) {
+    if (!failure_) failure_ = std::move(failure);
     stopped_ = true;
     slot_free_.notify_all();
   }
