@@ -5,8 +5,8 @@
 # cross_armhf_aes_* tests build the AES core statically for armv7-a
 # (cmake/toolchains/arm-linux-gnueabihf.cmake, the tree tests/cross/armhf)
 # and run its checks under qemu-arm with the armv8, vperm and portable back
-# ends; the cross_armhf_codec_* tests run the codec's loops of that tree,
-# portable and compiled for NEON.
+# ends; the cross_armhf_codec_* and cross_armhf_scan_* tests run the codec's
+# loops and the JSON scans of that tree, portable and compiled for NEON.
 # Each is registered only when its cross toolchain is installed
 # (scripts/install-deps.sh test installs them).
 set -euo pipefail
@@ -31,7 +31,7 @@ if ((stage_status == 0)); then
   fi
   if grep -q 'cross_armhf_aes' <<< "$tests"; then
     figure "armhf under qemu: AES checks passed with the armv8, vperm and portable back end;" \
-      "the codec's loops passed portable and with NEON"
+      "the codec's loops and the JSON scans passed portable and with NEON"
   else
     figure "armhf under qemu: not run (cross toolchain not installed)"
   fi

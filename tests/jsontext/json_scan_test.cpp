@@ -24,6 +24,11 @@ using vandrel::json_scan::ScanWith;
 using vandrel::json_scan::SpaceStop;
 namespace simd_scan = vandrel::simd_scan;
 
+#if defined(VANDREL_SIMD_SCAN_PORTABLE)
+// jsontext_scan_portable_test: the chosen scans below are the two words'.
+static_assert(std::is_same_v<simd_scan::Native, simd_scan::Words>);
+#endif
+
 // The plain run of the writer, the raw run of the reader and whitespace,
 // each over every form the machine runs, with the byte-wise rule it must
 // keep.

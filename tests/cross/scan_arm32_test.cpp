@@ -1,0 +1,272 @@
+// The JSON scans' primitive (jsontext/simd_scan.h) and the scans of
+// jsontext/json_scan.h on 32-bit ARM (armeabi-v7a), built statically with
+// the arm-linux-gnueabihf cross compiler and run under qemu-arm: once with
+// the tree's baseline (no NEON: the two-word form) and once compiled for
+// NEON (see armhf/CMakeLists.txt). Self-contained, as there is no
+// GoogleTest for armhf here: every form the build has, against the
+// byte-wise rule written here, with every byte value at every place of
+// windows of 16 and 32 bytes and of runs up to 80 bytes, each ending at an
+// inaccessible page (tests/jsontext/guarded_bytes.h).
+//
+//   scan_arm32_test neon|portable
+//
+// fails unless the build's form is the one named; a failed check prints the
+// case; the run ends with "N passed, N failed".
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "guarded_bytes.h"
+#include "jsontext/json_scan.h"
+
+namespace {
+
+namespace simd_scan = vandrel::simd_scan;
+using vandrel::json_scan::PlainStop;
+using vandrel::json_scan::RawStop;
+using vandrel::json_scan::ScanWith;
+using vandrel::json_scan::SpaceStop;
+using vandrel::test_support::GuardedBytes;
+
+int g_passed = 0;
+int g_failed = 0;
+
+// False after too many failures, so a broken form stops the run early.
+bool Check(bool ok, const std::string& what) {
+  if (ok) {
+    ++g_passed;
+    return true;
+  }
+  ++g_failed;
+  if (g_failed <= 20) std::printf("FAILED: %s\n", what.c_str());
+  return false;
+}
+
+// The classes the primitive and the scans mark, from their definitions.
+struct Classification {
+  const char* name;
+  bool (*marks)(unsigned char);
+};
+
+// clang-format off
+const Classification kClassifications[] = {
+    {"equal to '\"'",      [](unsigned char c) { return c == '"'; }},
+    {"equal to 0",         [](unsigned char c) { return c == 0; }},
+    {"equal to 0x80",      [](unsigned char c) { return c == 0x80; }},
+    {"equal to 0xFF",      [](unsigned char c) { return c == 0xFF; }},
+    {"signed below 0x20",  [](unsigned char c) { return c < 0x20 || c >= 0x80; }},
+    {"signed below 1",     [](unsigned char c) { return c < 1 || c >= 0x80; }},
+    {"signed below 0x7F",  [](unsigned char c) { return c < 0x7F || c >= 0x80; }},
+    {"plain stop",         [](unsigned char c) { return c < 0x20 || c >= 0x80 || c == '"' || c == '\\'; }},
+    {"raw stop",           [](unsigned char c) { return c == '"' || c == '\\'; }},
+    {"space stop",         [](unsigned char c) { return c != ' ' && c != '\n' && c != '\r' && c != '\t'; }},
+};
+// clang-format on
+constexpr size_t kClasses = sizeof kClassifications / sizeof kClassifications[0];
+
+// A form's mask as a bit per byte; a NEON mark must fill its nibble.
+template <typename V>
+uint32_t BitPerByte(typename V::Marks marks, bool* whole) {
+  const typename V::Mask mask = V::ToMask(marks);
+  uint32_t bits = 0;
+  if constexpr (std::is_same_v<V, simd_scan::Word>) {
+    for (size_t i = 0; i < 8; ++i) {
+      bits |= static_cast<uint32_t>((mask >> (8 * i + 7)) & 1) << i;
+      if (((mask >> (8 * i)) & 0x7F) != 0) *whole = false;  // only the top bit marks
+    }
+  } else if constexpr (std::is_same_v<V, simd_scan::Words>) {
+    bits = BitPerByte<simd_scan::Word>(mask.low, whole) |
+           BitPerByte<simd_scan::Word>(mask.high, whole) << 8;
+#if defined(VANDREL_SIMD_SCAN_NEON)
+  } else if constexpr (std::is_same_v<V, simd_scan::Neon>) {
+    for (size_t i = 0; i < 16; ++i) {
+      const uint64_t nibble = (mask >> (4 * i)) & 0xF;
+      if (nibble != 0 && nibble != 0xF) *whole = false;
+      bits |= static_cast<uint32_t>(nibble != 0) << i;
+    }
+#endif
+  }
+  return bits;
+}
+
+template <typename V>
+void Classify(const char* p, uint32_t (&bits)[kClasses], bool* whole) {
+  const typename V::Bytes bytes = V::Load(p);
+  const typename V::Marks marks[kClasses] = {V::Equal(bytes, '"'),        V::Equal(bytes, '\0'),
+                                             V::Equal(bytes, '\x80'),     V::Equal(bytes, '\xff'),
+                                             V::BelowSigned(bytes, 0x20), V::BelowSigned(bytes, 1),
+                                             V::BelowSigned(bytes, 0x7F), PlainStop::In<V>(bytes),
+                                             RawStop::In<V>(bytes),       SpaceStop::In<V>(bytes)};
+  for (size_t k = 0; k < kClasses; ++k) bits[k] = BitPerByte<V>(marks[k], whole);
+}
+
+// Each block of V in the window, every class, against the byte-wise bits;
+// also First and Any against the first marked byte.
+template <typename V>
+bool FormMarks(const char* form, const char* window, size_t window_size, const char* where) {
+  for (size_t at = 0; at + V::kSize <= window_size; at += V::kSize) {
+    uint32_t got[kClasses];
+    bool whole = true;
+    Classify<V>(window + at, got, &whole);
+    for (size_t k = 0; k < kClasses; ++k) {
+      uint32_t expected = 0;
+      for (size_t i = 0; i < V::kSize; ++i)
+        expected |= static_cast<uint32_t>(
+                        kClassifications[k].marks(static_cast<unsigned char>(window[at + i])))
+                    << i;
+      if (got[k] == expected && whole) {
+        ++g_passed;
+        continue;
+      }
+      char what[160];
+      std::snprintf(what, sizeof what, "%s, %s, block at %zu, %s: marks %#x, expected %#x", form,
+                    kClassifications[k].name, at, where, static_cast<unsigned>(got[k]),
+                    static_cast<unsigned>(expected));
+      return Check(false, what);
+    }
+    // The scans' use of the mask: Any, and First at the first marked byte.
+    const typename V::Mask mask = V::ToMask(PlainStop::In<V>(V::Load(window + at)));
+    size_t first = 0;
+    while (first < V::kSize &&
+           !kClassifications[7].marks(static_cast<unsigned char>(window[at + first])))
+      ++first;
+    const bool any = V::Any(mask);
+    if (any == (first < V::kSize) && (!any || V::First(mask) == first)) {
+      ++g_passed;
+      continue;
+    }
+    char what[160];
+    std::snprintf(what, sizeof what, "%s, plain stop's first, block at %zu, %s", form, at, where);
+    return Check(false, what);
+  }
+  return true;
+}
+
+// Every byte value at every place of windows of 16 and 32 bytes, on
+// backgrounds of the bytes at the rules' edges, the window's last byte the
+// last before an inaccessible page.
+void EveryFormMarksEveryByteAsTheRule() {
+  const int edges[] = {0,   1,    '\t', '\n', '\r', 0x1F, ' ',  '"', '\\',
+                       'a', 0x7E, 0x7F, 0x80, 0x81, 0xC0, 0xFE, 0xFF};
+  for (const size_t window_size : {size_t{16}, size_t{32}}) {
+    GuardedBytes guarded(std::string(window_size, 'a'));
+    char* window = guarded.data();
+    for (const int background : edges) {
+      for (int value = 0; value < 256; ++value) {
+        for (size_t place = 0; place < window_size; ++place) {
+          std::memset(window, background, window_size);
+          window[place] = static_cast<char>(value);
+          char where[64];
+          std::snprintf(where, sizeof where, "byte %d at %zu of %zu on %d", value, place,
+                        window_size, background);
+          bool ok = FormMarks<simd_scan::Word>("word", window, window_size, where) &&
+                    FormMarks<simd_scan::Words>("words", window, window_size, where);
+#if defined(VANDREL_SIMD_SCAN_NEON)
+          ok = ok && FormMarks<simd_scan::Neon>("neon", window, window_size, where);
+#endif
+          if (!ok) return;
+        }
+      }
+    }
+  }
+}
+
+// The scans of json_scan.h, as the library calls them (the build's form)
+// and over each form, with the byte-wise rule each must keep.
+using ScanFunction = const char* (*)(const char*, const char*);
+struct Scanner {
+  std::string name;
+  ScanFunction scan;
+  bool (*stops)(unsigned char);
+};
+
+// PlainRun16 over a whole range: sixteen bytes at a time while there are
+// that many, then the build's scan.
+const char* ScanPlainBy16(const char* p, const char* end) {
+  for (; end - p >= 16; p += 16) {
+    const size_t run = vandrel::json_scan::PlainRun16(p);
+    if (run < 16) return p + run;
+  }
+  return vandrel::json_scan::ScanPlain(p, end);
+}
+
+template <typename V>
+void AddForm(const std::string& form, std::vector<Scanner>* scanners) {
+  scanners->push_back({"plain " + form, ScanWith<PlainStop, V>, PlainStop::At});
+  scanners->push_back({"raw " + form, ScanWith<RawStop, V>, RawStop::At});
+  scanners->push_back({"space " + form, ScanWith<SpaceStop, V>, SpaceStop::At});
+}
+
+std::vector<Scanner> Scanners() {
+  std::vector<Scanner> all = {{"plain chosen", vandrel::json_scan::ScanPlain, PlainStop::At},
+                              {"plain by sixteen", ScanPlainBy16, PlainStop::At},
+                              {"raw chosen", vandrel::json_scan::ScanRaw, RawStop::At},
+                              {"space chosen", vandrel::json_scan::SkipSpace, SpaceStop::At}};
+  AddForm<simd_scan::Words>("words", &all);
+  AddForm<simd_scan::Word>("word", &all);
+#if defined(VANDREL_SIMD_SCAN_NEON)
+  AddForm<simd_scan::Neon>("neon", &all);
+#endif
+  return all;
+}
+
+// Every byte value as the one stop at every place of runs up to 80 bytes
+// (every length to 48, then the lengths about 64 and 80), each run's last
+// byte the last before an inaccessible page.
+void EveryScanStopsAtEveryPlace() {
+  std::vector<size_t> lengths;
+  for (size_t n = 1; n <= 48; ++n) lengths.push_back(n);
+  for (const size_t n : {63u, 64u, 65u, 79u, 80u}) lengths.push_back(n);
+  for (const Scanner& scanner : Scanners()) {
+    for (const size_t length : lengths) {
+      // A background that no rule stops at.
+      const char background = scanner.stops('a') ? ' ' : 'a';
+      GuardedBytes guarded(std::string(length, background));
+      for (int stop = 0; stop < 256; ++stop) {
+        const bool stops = scanner.stops(static_cast<unsigned char>(stop));
+        for (size_t at = 0; at < length; ++at) {
+          guarded.data()[at] = static_cast<char>(stop);
+          const auto found =
+              static_cast<size_t>(scanner.scan(guarded.data(), guarded.end()) - guarded.data());
+          guarded.data()[at] = background;
+          const size_t expected = stops ? at : length;
+          if (found == expected) {
+            ++g_passed;
+            continue;
+          }
+          if (!Check(false, scanner.name + ": byte " + std::to_string(stop) + " at " +
+                                std::to_string(at) + " of " + std::to_string(length) +
+                                " found at " + std::to_string(found)))
+            return;
+        }
+      }
+      Check(scanner.scan(guarded.end(), guarded.end()) == guarded.end(),
+            scanner.name + ": an empty range at the page's edge");
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#if defined(VANDREL_SIMD_SCAN_NEON)
+  const std::string road = "neon";
+  constexpr bool kNativeIsRoad = std::is_same_v<simd_scan::Native, simd_scan::Neon>;
+#else
+  const std::string road = "portable";
+  constexpr bool kNativeIsRoad = std::is_same_v<simd_scan::Native, simd_scan::Words>;
+#endif
+  if (argc != 2 || road != argv[1] || !kNativeIsRoad) {
+    std::printf("FAILED: this build's form is %s, not %s\n", road.c_str(),
+                argc == 2 ? argv[1] : "(none)");
+    return 1;
+  }
+  EveryFormMarksEveryByteAsTheRule();
+  EveryScanStopsAtEveryPlace();
+  std::printf("JSON scans on 32-bit ARM (%s): %d passed, %d failed\n", road.c_str(), g_passed,
+              g_failed);
+  return g_failed == 0 ? 0 : 1;
+}
