@@ -1,8 +1,9 @@
 # 32-bit ARM Linux (armv7-a, hard float) with Debian's cross compiler
 # (scripts/install-deps.sh cross installs it).
 # This machine has no armhf jsoncpp or GoogleTest, so the tree built with
-# this file here is the AES core's check alone, tests/cross/armhf (which the
-# host tree's test cross_armhf_aes_build configures):
+# this file here is tests/cross/armhf, the checks of the AES core, the codec
+# loops and the JSON scans (the host tree's test cross_armhf_aes_build
+# configures it):
 #   cmake -S tests/cross/armhf -B build-armhf -G Ninja \
 #     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/arm-linux-gnueabihf.cmake
 #
