@@ -8,6 +8,7 @@
 #include "jsontext/json_quote.h"
 #include "jsontext/json_scan.h"
 #include "jsontext/json_unescape.h"
+#include "jsontext/jsoncpp_limits.h"
 #include "jsontext/request_layout.h"
 #include "jsontext/strict_json_walk.h"
 #include "jsontext/text_buffer.h"
@@ -93,6 +94,7 @@ class CompactRequestWriter {
   const char* ReadNumber(const char* p);
   const char* ReadLiteral(const char* p);
   const char* ReadScalar(const char* p);
+  const char* PlainMembers(const char* p);
   void OpenObject();
   void CloseObject();
 
@@ -262,8 +264,64 @@ const char* CompactRequestWriter::ReadScalar(const char* p) {
   }
 }
 
+// The end of a plain value at p, the start of a member's value in compact
+// text, when it is one that jsoncpp writes as it stands: a string of plain
+// bytes closed within sixteen, or an integer of strict form up to 18 digits
+// (which always fits) other than -0. Null for anything else. At least 32
+// bytes must be readable at p; no more are read.
+inline const char* PlainValueEnd(const char* p) {
+  if (*p == '"') {
+    const size_t run = json_scan::PlainRun16(p + 1);
+    return run < 16 && p[1 + run] == '"' ? p + run + 2 : nullptr;
+  }
+  const char* digits = *p == '-' ? p + 1 : p;
+  if (*digits == '0') return json_scan::IsDigit(digits[1]) || p != digits ? nullptr : digits + 1;
+  size_t count = 0;
+  while (count < 19 && json_scan::IsDigit(digits[count])) ++count;
+  return count > 0 && count <= 18 ? digits + count : nullptr;
+}
+
+// p is at a member's key (its quote) in an object inside fewer than
+// jsoncpp's limit of containers. Members of compact text whose key and value
+// are both plain and that a further member follows, "key":value,"next", are
+// most of a request: their text stands in the request as the writer writes
+// it, so each is recorded and copied here in one step, its key's place in
+// the request kept. Returns the key of the first member that is not such
+// one, for the walk to read as any other.
+const char* CompactRequestWriter::PlainMembers(const char* p) {
+  constexpr size_t kCopied = 32;
+  TextBuffer& text = layout_.text;
+  const uint32_t objects = Offset(layout_.objects.size());
+  while (end_ - p >= 64) {
+    const size_t key_size = json_scan::PlainRun16(p + 1);
+    if (key_size == 16 || p[1 + key_size] != '"' || p[2 + key_size] != ':') break;
+    const char* const value_end = PlainValueEnd(p + key_size + 3);
+    if (value_end == nullptr || value_end[0] != ',' || value_end[1] != '"') break;
+    const size_t size = static_cast<size_t>(value_end - p);
+    OpenMember& member = layout_.open_members.emplace_back();
+    member.place.text_begin = Offset(text.size());
+    member.place.first_object = member.place.end_object = objects;
+    member.key = p + 1;
+    member.key_size = Offset(key_size);
+    member.key_head = request_layout::KeyHead(member.key, key_size, 16);
+    if (size <= kCopied) {
+      char* room = text.Room(kCopied);
+      std::memcpy(room, p, 16);
+      std::memcpy(room + 16, p + 16, 16);
+      text.Commit(room + size);
+    } else {
+      text.Append(p, size);
+    }
+    member.place.text_end = Offset(text.size());
+    p = value_end + 1;
+  }
+  return p;
+}
+
 // A member's key at p (its quote): written, and recorded with its place.
 const char* CompactRequestWriter::Key(const char* p) {
+  // jsoncpp refuses a value past its depth limit, which the walk tells.
+  if (containers_.size() < jsoncpp::kMaxDepth) p = PlainMembers(p);
   OpenMember& member = layout_.open_members.emplace_back();
   member.place.text_begin = Offset(layout_.text.size());
   member.place.first_object = Offset(layout_.objects.size());
@@ -308,7 +366,8 @@ void CompactRequestWriter::CloseObject() {
   containers_.pop_back();
   if (containers_.empty()) {
     TextBuffer& text = layout_.text;
-    OpenMember common{};
+    OpenMember common;
+    common.index = 0;
     common.key = kCommonKey;
     common.key_size = sizeof kCommonKey - 1;
     common.key_head = request_layout::KeyHead(common.key, common.key_size, common.key_size);

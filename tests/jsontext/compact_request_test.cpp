@@ -162,6 +162,75 @@ INSTANTIATE_TEST_SUITE_P(
     vandrel::test_support::RowName());
 // clang-format on
 
+// A member of compact text among plain ones, "key":value with a further
+// member after it, which the writer copies as it stands in the request:
+// placed first, in the middle and last of an object long enough to copy
+// them in one step, and once after a run of such members.
+std::string AmongPlainMembers(const std::string& member, const std::string& place) {
+  const std::string before = R"("p9":"plain value","p1":123456789012,"p5":-42,)";
+  const std::string after = R"("p3":"another plain value","p0":0,"p7":"x")";
+  if (place == "first") return "{" + member + "," + before + after + "}";
+  if (place == "last") return "{" + before + after + "," + member + "}";
+  return "{" + before + member + "," + after + "}";
+}
+
+// clang-format off
+const std::vector<std::pair<std::string, CompactRequest>> kPlainMemberShapes = {
+    {R"("k":"fifteen bytes..")", kWritten},
+    {R"("k":"sixteen bytes...")", kWritten},
+    {R"("k":"seventeen bytes..")", kWritten},
+    {R"("fifteen-byte-ke":1)", kWritten},
+    {R"("sixteen-byte-key":1)", kWritten},
+    {R"("k":"")", kWritten},
+    {R"("":"empty key")", kWritten},
+    {R"("k":0)", kWritten},
+    {R"("k":-0)", kWritten},
+    {R"("k":-1)", kWritten},
+    {R"("k":999999999999999999)", kWritten},
+    {R"("k":-999999999999999999)", kWritten},
+    {R"("k":9223372036854775807)", kWritten},
+    {R"("k":-9223372036854775808)", kWritten},
+    {R"("k":-9223372036854775809)", kWritten},
+    {R"("k":18446744073709551615)", kWritten},
+    {R"("k":18446744073709551616)", kWritten},
+    {R"("k":1.5)", kWritten},
+    {R"("k":1e3)", kWritten},
+    {R"("k":0.85)", kWritten},
+    {R"("k":"\u00e9")", kWritten},
+    {"\"k\":\"\xC3\xA9\"", kWritten},
+    {"\"\xE5\xAE\x9D\":1", kWritten},
+    {R"("k\"":1)", kWritten},
+    {R"("k":true)", kWritten},
+    {R"("k":null)", kWritten},
+    {R"("k":[1,"a"])", kWritten},
+    {R"("k":{"b":1,"a":2})", kWritten},
+    {R"("k" :1)", kWritten},
+    {R"("k": 1)", kWritten},
+    {R"("k":1 )", kWritten},
+    {R"("p5":"a duplicate of an earlier key")", kWritten},
+    {R"("common":"replaced")", kWritten},
+    {R"("k":01)", kLeftToJsoncpp},
+    {R"("k":-)", kLeftToJsoncpp},
+    {R"("k":1.)", kLeftToJsoncpp},
+    {R"("k":+1)", kLeftToJsoncpp},
+    {"\"k\":\"a\x01\"", kWritten},
+};
+// clang-format on
+
+TEST(RoadPlainMembersTest, EveryShapeInEveryPlaceAgreesWithTheJsoncppRoad) {
+  for (const auto& [member, expected] : kPlainMemberShapes) {
+    for (const char* place : {"first", "middle", "last"}) {
+      for (const Json::Value& common : vandrel::test_support::Corpus::Commons()) {
+        ExpectRoad(AmongPlainMembers(member, place), common, expected);
+      }
+    }
+    // Inside records of an array, whose order the writer carries over.
+    const std::string record = "{" + member + R"(,"b":"plain value","a":12345})";
+    ExpectRoad("{\"r\":[" + record + "," + record + "," + record + "]}",
+               vandrel::test_support::Corpus::Commons()[2], expected);
+  }
+}
+
 // Every prefix of a document, each ending at an inaccessible page: the road
 // reads nothing past the end of the request, whatever is cut off.
 TEST(RoadBoundsTest, EveryPrefixReadsNoFurtherThanItsEnd) {
@@ -170,7 +239,8 @@ TEST(RoadBoundsTest, EveryPrefixReadsNoFurtherThanItsEnd) {
       "18446744073709551616,true,"
       "false,null],\"o\":{\"\\u006b\":1,\"k\":2},\n                    "
       "\"t\":\"\xE5\xAE\x9D\xE7\x9F\xB3\xE4\xB8\","
-      "\"u\":\"a plain run of more than sixteen bytes\"} \n";
+      "\"u\":\"a plain run of more than sixteen bytes\",\"v\":{\"p9\":\"plain\",\"p1\":1234,"
+      "\"p5\":-42,\"p3\":\"another plain value\",\"p0\":0,\"p7\":\"x\",\"p2\":18,\"p4\":7}} \n";
   const std::string common = vandrel::CompactJson(vandrel::test_support::Corpus::Commons()[2]);
   for (size_t length = 0; length <= document.size(); ++length) {
     const vandrel::test_support::GuardedBytes guarded(document.substr(0, length));
