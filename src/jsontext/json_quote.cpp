@@ -125,6 +125,18 @@ void AppendEscapedJson(const char* s, size_t count, TextBuffer* out) {
 }
 
 void AppendQuotedJson(const char* s, size_t count, TextBuffer* out) {
+  // A string shorter than a block, as most keys and values are, is scanned
+  // as one block of a copy, where a scan of the string itself would go byte
+  // by byte after its first word.
+  if (count < 16) {
+    char block[16];
+    std::memset(block, ' ', sizeof block);
+    if (count > 0) std::memcpy(block, s, count);
+    if (json_scan::PlainRun16(block) >= count) {
+      AppendQuotedPlain(s, count, out);
+      return;
+    }
+  }
   const char* const end = s + count;
   const char* const plain_end = json_scan::ScanPlain(s, end);
   const size_t run = static_cast<size_t>(plain_end - s);

@@ -167,7 +167,9 @@ inline const char* SkipSpace(const char* p, const char* end) {
   // Compact text has none: one comparison says so. Pretty text has single
   // spaces about its colons and a line feed with an indent before a member
   // or an element: a block at a time only for such a run.
-  if (p == end || !IsSpace(static_cast<unsigned char>(*p))) return p;
+  // Every byte above ' ' ends a run at once: one comparison for most.
+  if (p == end || static_cast<unsigned char>(*p) > ' ') return p;
+  if (!IsSpace(static_cast<unsigned char>(*p))) return p;
   ++p;
   if (p == end || static_cast<unsigned char>(*p) > ' ') return p;
   return SkipSpaceRun(p, end);

@@ -36,6 +36,10 @@ struct Member {
 // stored (a load that spans two stores cannot be forwarded and waits for
 // both to reach the cache, on every member).
 struct OpenMember {
+  // Left unset: the reader fills every field as it reads the member, and
+  // zeroing the record first would cost as much as filling it.
+  OpenMember() {}
+
   Member place;
   uint64_t key_head;  // the first eight bytes of the key as a big-endian number, zeros past the end
   const char* key;    // its bytes as read: in the request, or in Layout::keys
