@@ -4,13 +4,14 @@
 // (scripts/insn-count.sh), where the count of a run with N + 10 calls less
 // that of a run with N calls, over ten, is one call's instructions.
 //
-//   vandrel_insn_probe STEP BYTES CALLS
+//   vandrel_insn_probe STEP BYTES CALLS [order|ascii]
 //
 // STEP: invoke (the request road with room, then sealing in place: what
 // invokeJob does between taking the request's bytes and making the Java
 // string), road (the request road alone), text (the request's UTF-16 units
 // to UTF-8), open (opening the sealed text from its UTF-16 units, as
-// parseJob does); on the order-like request of about BYTES bytes.
+// parseJob does); on the order-like request of about BYTES bytes, or on
+// the ASCII one.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -46,12 +47,15 @@ std::u16string Units(const std::string& utf8) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: vandrel_insn_probe invoke|road|text|open BYTES CALLS\n");
+  const std::string kind = argc == 5 ? argv[4] : "order";
+  if ((argc != 4 && argc != 5) || (kind != "order" && kind != "ascii")) {
+    std::fprintf(stderr,
+                 "usage: vandrel_insn_probe invoke|road|text|open BYTES CALLS [order|ascii]\n");
     return 2;
   }
   const std::string step = argv[1];
-  const std::string request = bench::RequestText(std::strtoul(argv[2], nullptr, 10), true);
+  const std::string request =
+      bench::RequestText(std::strtoul(argv[2], nullptr, 10), kind == "order");
   const unsigned long calls = std::strtoul(argv[3], nullptr, 10);
   bench::FillCommonMap();
   size_t sink = 0;

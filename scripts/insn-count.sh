@@ -10,8 +10,8 @@
 #   scripts/insn-count.sh [BUILD_DIR]   (default build-arm64-probe)
 #
 # Configures BUILD_DIR with preset linux-arm64 (Release, benchmarks on,
-# tests and tools off), builds the probe and prints one line per step and
-# size: "STEP BYTES instructions".
+# tests and tools off), builds the probe and prints one line per request,
+# step and size: "order|ascii STEP BYTES instructions".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-arm64-probe}
@@ -32,10 +32,12 @@ count() {  # instructions of one run: count STEP BYTES CALLS
   cat "$work/count"
 }
 
-for size in 256 4096 65536; do
-  for step in invoke road text open; do
-    one=$(count "$step" "$size" 1)
-    eleven=$(count "$step" "$size" 11)
-    echo "$step $size $(( (eleven - one) / 10 ))"
+for kind in order ascii; do
+  for size in 256 4096 65536; do
+    for step in invoke road text open; do
+      one=$(count "$step" "$size" 1 "$kind")
+      eleven=$(count "$step" "$size" 11 "$kind")
+      echo "$kind $step $size $(( (eleven - one) / 10 ))"
+    done
   done
 done
