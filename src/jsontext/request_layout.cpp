@@ -60,24 +60,45 @@ bool SameKey(const OpenMember& member, const KeyRef& key) {
          (key.size <= 8 || std::memcmp(member.key + 8, key.key + 8, key.size - 8) == 0);
 }
 
-// The order known for this depth, if the members have its keys.
-const KeyOrder* KnownOrder(const Layout& layout, std::vector<OpenMember>::const_iterator first,
-                           std::vector<OpenMember>::const_iterator last, size_t depth) {
-  if (depth >= layout.orders.size()) return nullptr;
-  const KeyOrder& order = layout.orders[depth];
-  const size_t count = static_cast<size_t>(last - first);
-  if (order.run != layout.run || order.keys.size() != count) return nullptr;
+bool HasKeys(const KeyOrder& order, uint64_t run, std::vector<OpenMember>::const_iterator first,
+             std::vector<OpenMember>::const_iterator last) {
+  if (order.run != run || order.keys.size() != static_cast<size_t>(last - first)) return false;
   for (const KeyRef& key : order.keys) {
-    if (!SameKey(*first++, key)) return nullptr;
+    if (!SameKey(*first++, key)) return false;
   }
-  return &order;
+  return true;
 }
 
-// Numbers the members as read and keeps their keys, for KnownOrder.
+void SwapOrders(KeyOrder* a, KeyOrder* b) {
+  std::swap(a->run, b->run);
+  a->keys.swap(b->keys);
+  a->written.swap(b->written);
+}
+
+static_assert(Layout::kOrdersPerDepth == 2, "the depth's orders are its latest and the one before");
+
+// An order known for this depth, if the members have its keys; it becomes
+// the depth's latest.
+const KeyOrder* KnownOrder(Layout* layout, std::vector<OpenMember>::const_iterator first,
+                           std::vector<OpenMember>::const_iterator last, size_t depth) {
+  const size_t slot = depth * Layout::kOrdersPerDepth;
+  if (slot >= layout->orders.size()) return nullptr;
+  KeyOrder* const latest = &layout->orders[slot];
+  if (HasKeys(*latest, layout->run, first, last)) return latest;
+  KeyOrder* const before = latest + 1;
+  if (!HasKeys(*before, layout->run, first, last)) return nullptr;
+  SwapOrders(latest, before);
+  return latest;
+}
+
+// Numbers the members as read and keeps their keys, for KnownOrder, as the
+// depth's latest order; a latest of this call becomes the one before.
 KeyOrder& StartOrder(Layout* layout, std::vector<OpenMember>::iterator first,
                      std::vector<OpenMember>::iterator last, size_t depth) {
-  if (depth >= layout->orders.size()) layout->orders.resize(depth + 1);
-  KeyOrder& order = layout->orders[depth];
+  const size_t slot = depth * Layout::kOrdersPerDepth;
+  if (slot >= layout->orders.size()) layout->orders.resize(slot + Layout::kOrdersPerDepth);
+  KeyOrder& order = layout->orders[slot];
+  if (order.run == layout->run) SwapOrders(&order, &order + 1);
   order.run = layout->run;
   order.keys.clear();
   order.written.clear();
@@ -144,7 +165,7 @@ void CloseObject(Layout* layout, uint32_t object_index, size_t first_member, siz
   object.member_begin = Offset(members.size());
   // The top-level object has no siblings to share its order with.
   const bool may_repeat = depth > 0;
-  const KeyOrder* known = may_repeat ? KnownOrder(*layout, first, last, depth) : nullptr;
+  const KeyOrder* known = may_repeat ? KnownOrder(layout, first, last, depth) : nullptr;
   if (known != nullptr) {
     for (const uint32_t index : known->written) {
       members.push_back(first[static_cast<std::ptrdiff_t>(index)].place);

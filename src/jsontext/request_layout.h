@@ -54,10 +54,13 @@ struct KeyRef {
   uint32_t size;
 };
 
-// What sorting found for the last object closed at a depth whose members
-// were out of order: its keys as read, and which of them are written, in
-// turn. A later object at that depth with the same keys in the same order
-// (the records of an array, mostly) is written in that order unsorted.
+// What sorting found for an object closed at a depth whose members were out
+// of order: its keys as read, and which of them are written, in turn. A
+// later object at that depth with the same keys in the same order (the
+// records of an array, mostly) is written in that order unsorted. Each
+// depth keeps the last kOrdersPerDepth orders found or matched, the latest
+// first, so records with an optional member find theirs whether or not the
+// one before had it.
 struct KeyOrder {
   uint64_t run = 0;  // Layout::run when it was found; older ones are void
   std::vector<KeyRef> keys;
@@ -110,7 +113,9 @@ struct Layout {
   std::vector<Object> objects;
   std::vector<Container> containers;
   std::vector<Step> steps;
-  std::vector<KeyOrder> orders;  // by depth, the top-level object's 0
+  static constexpr size_t kOrdersPerDepth = 2;
+
+  std::vector<KeyOrder> orders;  // kOrdersPerDepth a depth, the top-level object's first
   uint64_t run = 1;              // the call the scratch serves; orders point into its request
   bool orders_grew = false;      // an order's keys passed kKeptBytes
 

@@ -120,6 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
         RoadCase{"RecordsWithOtherKeys",
                  R"({"r":[{"b":1,"a":2},{"b":1,"c":2},{"c":1,"a":2},{"b":1},{"b":1,"a":2,"c":3},{"a":1,"b":2},{"b":1,"a":2}]})",
                  kWritten},
+        // Each depth remembers its last two orders.
+        RoadCase{"RecordsWithAnOptionalMember",
+                 R"({"r":[{"b":1,"a":2,"c":3},{"b":4,"a":5},{"b":6,"a":7},{"b":8,"a":9,"c":0},{"b":1,"a":2},{"b":3,"a":4,"c":5}]})",
+                 kWritten},
+        RoadCase{"RecordsOfThreeShapesInTurn",
+                 R"({"r":[{"b":1,"a":2},{"c":1,"b":2},{"b":1,"c":2,"a":3},{"b":4,"a":5},{"c":4,"b":5},{"b":4,"c":5,"a":6},{"c":7,"b":8},{"b":7,"a":8}]})",
+                 kWritten},
         RoadCase{"RecordsWhoseKeysDifferPastEightBytes",
                  R"({"r":[{"abcdefgh2":1,"abcdefgh1":2},{"abcdefgh2":1,"abcdefgh3":2},{"abcdefgh1":1,"abcdefgh1":2},{"abcdefgh1":1,"abcdefgh2":2}]})",
                  kWritten},
