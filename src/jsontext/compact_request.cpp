@@ -9,6 +9,7 @@
 #include "jsontext/json_scan.h"
 #include "jsontext/json_unescape.h"
 #include "jsontext/jsoncpp_limits.h"
+#include "jsontext/plain_object.h"
 #include "jsontext/request_layout.h"
 #include "jsontext/strict_json_walk.h"
 #include "jsontext/text_buffer.h"
@@ -84,6 +85,22 @@ class CompactRequestWriter {
     layout_.text.Put(']');
     containers_.pop_back();
   }
+  // A plain object inside the top level (plain_object.h), written in one
+  // step; the top level takes "common". Its arrays sit two levels further
+  // in than it does. Objects at one depth are mostly alike, so after one
+  // that is not plain the next few are not tried.
+  const char* WholeObject(const char* p) {
+    const size_t depth = containers_.size();
+    if (depth == 0 || depth >= kTriedDepths) return nullptr;
+    if (skips_[depth] > 0) {
+      --skips_[depth];
+      return nullptr;
+    }
+    const char* after =
+        plain_object::WritePlainObject(p, end_, layout_.run, &layout_.plain_orders, &layout_.text);
+    if (after == nullptr) skips_[depth] = kSkipsAfterAMiss;
+    return after;
+  }
 
  private:
   const char* SkipSpace(const char* p) const { return json_scan::SkipSpace(p, end_); }
@@ -98,8 +115,15 @@ class CompactRequestWriter {
   void OpenObject();
   void CloseObject();
 
+  // Deeper objects are not tried whole; the limit keeps their arrays
+  // inside jsoncpp's depth limit too.
+  static constexpr size_t kTriedDepths = 64;
+  static constexpr uint8_t kSkipsAfterAMiss = 8;
+  static_assert(kTriedDepths + 2 < jsoncpp::kMaxDepth, "");
+
   Layout& layout_;
   std::vector<Container>& containers_;
+  uint8_t skips_[kTriedDepths] = {};
   const char* const begin_;
   const char* const end_;
   const std::string_view common_;
@@ -264,26 +288,10 @@ const char* CompactRequestWriter::ReadScalar(const char* p) {
   }
 }
 
-// The end of a plain value at p, the start of a member's value in compact
-// text, when it is one that jsoncpp writes as it stands: a string of plain
-// bytes closed within sixteen, or an integer of strict form up to 18 digits
-// (which always fits) other than -0. Null for anything else. At least 32
-// bytes must be readable at p; no more are read.
-inline const char* PlainValueEnd(const char* p) {
-  if (*p == '"') {
-    const size_t run = json_scan::PlainRun16(p + 1);
-    return run < 16 && p[1 + run] == '"' ? p + run + 2 : nullptr;
-  }
-  const char* digits = *p == '-' ? p + 1 : p;
-  if (*digits == '0') return json_scan::IsDigit(digits[1]) || p != digits ? nullptr : digits + 1;
-  size_t count = 0;
-  while (count < 19 && json_scan::IsDigit(digits[count])) ++count;
-  return count > 0 && count <= 18 ? digits + count : nullptr;
-}
-
-// p is at a member's key (its quote) in an object inside fewer than
-// jsoncpp's limit of containers. Members of compact text whose key and value
-// are both plain and that a further member follows, "key":value,"next", are
+// p is at a member's key (its quote) in an object whose values' arrays are
+// inside jsoncpp's limit of containers. Members of compact text whose key and value
+// are both plain (plain_object.h) and that a further member follows,
+// "key":value,"next", are
 // most of a request: their text stands in the request as the writer writes
 // it, so each is recorded and copied here in one step, its key's place in
 // the request kept. Returns the key of the first member that is not such
@@ -295,7 +303,7 @@ const char* CompactRequestWriter::PlainMembers(const char* p) {
   while (end_ - p >= 64) {
     const size_t key_size = json_scan::PlainRun16(p + 1);
     if (key_size == 16 || p[1 + key_size] != '"' || p[2 + key_size] != ':') break;
-    const char* const value_end = PlainValueEnd(p + key_size + 3);
+    const char* const value_end = plain_object::PlainValueEnd(p + key_size + 3, end_);
     if (value_end == nullptr || value_end[0] != ',' || value_end[1] != '"') break;
     const size_t size = static_cast<size_t>(value_end - p);
     OpenMember& member = layout_.open_members.emplace_back();
@@ -320,8 +328,9 @@ const char* CompactRequestWriter::PlainMembers(const char* p) {
 
 // A member's key at p (its quote): written, and recorded with its place.
 const char* CompactRequestWriter::Key(const char* p) {
-  // jsoncpp refuses a value past its depth limit, which the walk tells.
-  if (containers_.size() < jsoncpp::kMaxDepth) p = PlainMembers(p);
+  // jsoncpp refuses a value past its depth limit, which the walk tells; a
+  // plain array's elements are one level further in.
+  if (containers_.size() + 1 < jsoncpp::kMaxDepth) p = PlainMembers(p);
   OpenMember& member = layout_.open_members.emplace_back();
   member.place.text_begin = Offset(layout_.text.size());
   member.place.first_object = Offset(layout_.objects.size());

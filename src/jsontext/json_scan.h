@@ -111,6 +111,16 @@ struct SpaceStop {
   }
 };
 
+// Anything but an ASCII digit.
+struct DigitStop {
+  static bool At(unsigned char c) { return !IsDigit(static_cast<char>(c)); }
+  template <typename V>
+  static typename V::Marks In(typename V::Bytes bytes) {
+    // Compared as signed bytes, 0x80..0xFF are below '0'.
+    return V::Or(V::BelowSigned(bytes, '0'), V::Not(V::BelowSigned(bytes, ':')));
+  }
+};
+
 // The first byte of [p, end) that Stop stops at, or end: blocks of V while
 // they fit, then words, then bytes.
 template <typename Stop, typename V>
@@ -149,6 +159,10 @@ inline const char* ScanPlain(const char* p, const char* end) {
 // values are that short, so one load tells where the string ends, and the
 // same sixteen bytes can be copied without a look at the length.
 inline std::size_t PlainRun16(const char* p) { return RunInBlock<PlainStop, simd_scan::Native>(p); }
+
+// The digits at p within sixteen bytes, all of which must be readable: the
+// offset of the first byte that is not a digit, or 16.
+inline std::size_t DigitRun16(const char* p) { return RunInBlock<DigitStop, simd_scan::Native>(p); }
 
 inline bool IsRaw(char c) { return !RawStop::At(static_cast<unsigned char>(c)); }
 

@@ -8,6 +8,8 @@
 // once per level of nesting. Every object is numbered in the order its '{'
 // came; the objects inside a piece of the text are then a range of those
 // numbers. Offsets are 32-bit (the writer takes requests up to 256 MiB).
+// A plain object (plain_object.h) is written in its final order at once, a
+// value like any other, and gets no number.
 #ifndef VANDREL_JSONTEXT_REQUEST_LAYOUT_H
 #define VANDREL_JSONTEXT_REQUEST_LAYOUT_H
 
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "jsontext/plain_object.h"
 #include "jsontext/result_text.h"
 #include "jsontext/text_buffer.h"
 
@@ -104,6 +107,7 @@ struct Step {
 // scratch.
 struct Layout {
   static constexpr size_t kKeptBytes = size_t{4} << 20;
+  static constexpr size_t kOrdersPerDepth = 2;
 
   TextBuffer text;
   TextBuffer keys;     // keys whose escapes make their bytes differ from the request's
@@ -113,11 +117,10 @@ struct Layout {
   std::vector<Object> objects;
   std::vector<Container> containers;
   std::vector<Step> steps;
-  static constexpr size_t kOrdersPerDepth = 2;
-
-  std::vector<KeyOrder> orders;  // kOrdersPerDepth a depth, the top-level object's first
-  uint64_t run = 1;              // the call the scratch serves; orders point into its request
-  bool orders_grew = false;      // an order's keys passed kKeptBytes
+  std::vector<KeyOrder> orders;       // kOrdersPerDepth a depth, the top-level object's first
+  plain_object::Orders plain_orders;  // of the plain objects, which are written in order at once
+  uint64_t run = 1;                   // the call the scratch serves; orders point into its request
+  bool orders_grew = false;           // an order's keys passed kKeptBytes
 
   void Clear();
   void Trim();

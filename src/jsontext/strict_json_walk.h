@@ -27,11 +27,16 @@
 //     void EmptyArray(const char* at, const char* after);
 //     void EndObject(const char* after);     // after is past the '}'
 //     void EndArray(const char* after);
+//     // Optional: an object at p (its '{') taken whole as one value, inside
+//     // the depth limit; past it, or null for the walk to walk it.
+//     const char* WholeObject(const char* p);
 //   };
 #ifndef VANDREL_JSONTEXT_STRICT_JSON_WALK_H
 #define VANDREL_JSONTEXT_STRICT_JSON_WALK_H
 
 #include <cstddef>
+#include <type_traits>
+#include <utility>
 
 #include "jsontext/json_scan.h"
 #include "jsontext/jsoncpp_limits.h"
@@ -63,6 +68,13 @@ enum class DepthRule {
 
 namespace strict_json_walk {
 
+template <typename Handler, typename = void>
+struct TakesWholeObjects : std::false_type {};
+template <typename Handler>
+struct TakesWholeObjects<Handler,
+                         std::void_t<decltype(std::declval<Handler&>().WholeObject(nullptr))>>
+    : std::true_type {};
+
 // A member's key and colon at p (just after '{' or ',' and the spaces
 // after it); *at becomes the start of its value. jsoncpp reaches its depth
 // limit as soon as it starts on a value nested past it, whatever follows.
@@ -92,7 +104,13 @@ StrictWalk WalkStrictJson(const char* p, const char* end, Handler& handler) {
   for (;;) {
     // A value at p, inside `depth` containers (not too many).
     if (p == end) return StrictWalk::kLeftToJsoncpp;
-    if (*p == '{' || *p == '[') {
+    const char* whole = nullptr;
+    if constexpr (strict_json_walk::TakesWholeObjects<Handler>::value) {
+      if (*p == '{') whole = handler.WholeObject(p);
+    }
+    if (whole != nullptr) {
+      p = whole;
+    } else if (*p == '{' || *p == '[') {
       if (kRule == DepthRule::kContainers && depth >= jsoncpp::kMaxDepth)
         return StrictWalk::kTooDeep;
       const bool is_object = *p == '{';

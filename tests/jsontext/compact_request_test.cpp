@@ -238,6 +238,72 @@ TEST(RoadPlainMembersTest, EveryShapeInEveryPlaceAgreesWithTheJsoncppRoad) {
   }
 }
 
+// An object of `count` members "k<n>":n with keys in descending order.
+std::string Record(size_t count) {
+  std::string text = "{";
+  for (size_t i = 0; i < count; ++i) {
+    text += (i > 0 ? ",\"k" : "\"k") + std::to_string(100 - i) + "\":" + std::to_string(i);
+  }
+  return text + "}";
+}
+
+// Objects below the top level, each alone and as the records of an array
+// (the ones after a record that is not plain are not all tried whole), at
+// the depth limit and at the end of the request.
+// clang-format off
+const std::vector<std::pair<std::string, CompactRequest>> kPlainObjects = {
+    {R"({"b":1,"a":2})", kWritten},
+    {R"({"a":1})", kWritten},
+    {R"({"b":"x","a":"a plain string longer than thirty-two bytes","c":[]})", kWritten},
+    {R"({"t":true,"f":false,"n":null,"a":[true,false,null,1,-2,"s"],"e":[]})", kWritten},
+    {R"({"b":1,"a":2,"b":3,"a":[4],"a":5,"c":6,"c":7})", kWritten},
+    {R"({"b":1,"a":2,"b":3,"a":{"x":1},"a":4})", kWritten},
+    {R"({"ab":1,"a":2,"abc":3,"":4,"abcdefghij":5,"abcdefghi":6})", kWritten},
+    {Record(16), kWritten},
+    {Record(17), kWritten},
+    {R"({"b":[1,[2]],"a":1})", kWritten},
+    {R"({"b":[1,{"c":2}],"a":1})", kWritten},
+    {R"({"b":1.5,"a":1})", kWritten},
+    {R"({"b":-0,"a":[-0]})", kWritten},
+    {R"({"b":"\u0041","a":1})", kWritten},
+    {"{\"b\":\"\xE5\xAE\x9D\",\"a\":1}", kWritten},
+    {R"({"b": 1,"a":2})", kWritten},
+    {R"({"b":1 ,"a":2})", kWritten},
+    {R"({"b":[1 ],"a":2})", kWritten},
+    {R"({ "b":1})", kWritten},
+    {R"({})", kWritten},
+    {R"({"common":1,"b":2})", kWritten},
+    {R"({"b":1234567890123456789,"a":123456789012345678})", kWritten},
+    {R"({"b":[1,],"a":2})", kLeftToJsoncpp},
+    {R"({"b":1,})", kLeftToJsoncpp},
+    {R"({"b":01})", kLeftToJsoncpp},
+    {R"({"b":tru})", kLeftToJsoncpp},
+    {R"({"b":[1)", kLeftToJsoncpp},
+    {R"({"b":"x)", kLeftToJsoncpp},
+};
+// clang-format on
+
+TEST(RoadPlainObjectTest, EveryObjectAgreesWithTheJsoncppRoad) {
+  const Json::Value common = vandrel::test_support::Corpus::Commons()[2];
+  for (const auto& [object, expected] : kPlainObjects) {
+    ExpectRoad("{\"o\":" + object + "}", common, expected);
+    ExpectRoad("{\"r\":[" + Repeat(object + ",", 11) + object + "],\"z\":" + object + "}", common,
+               expected);
+    ExpectRoad("{\"r\":[" + object + "," + Record(3) + "," + object + "," + Record(2) + "]}",
+               common, expected);
+    // Inside 996 to 999 containers, its values and its arrays' elements
+    // reach jsoncpp's depth limit: the road writes or says too deep as
+    // jsoncpp does, and is certain of what it was certain of above.
+    for (const size_t levels : {size_t{996}, size_t{997}, size_t{998}, size_t{999}}) {
+      const CompactRequest deep =
+          vandrel::test_support::RequestWriteAsJsoncpp(Nested(levels, object), common);
+      if (expected != kLeftToJsoncpp) {
+        EXPECT_NE(deep, kLeftToJsoncpp) << levels << " " << object;
+      }
+    }
+  }
+}
+
 // Every prefix of a document, each ending at an inaccessible page: the road
 // reads nothing past the end of the request, whatever is cut off.
 TEST(RoadBoundsTest, EveryPrefixReadsNoFurtherThanItsEnd) {
@@ -247,7 +313,8 @@ TEST(RoadBoundsTest, EveryPrefixReadsNoFurtherThanItsEnd) {
       "false,null],\"o\":{\"\\u006b\":1,\"k\":2},\n                    "
       "\"t\":\"\xE5\xAE\x9D\xE7\x9F\xB3\xE4\xB8\","
       "\"u\":\"a plain run of more than sixteen bytes\",\"v\":{\"p9\":\"plain\",\"p1\":1234,"
-      "\"p5\":-42,\"p3\":\"another plain value\",\"p0\":0,\"p7\":\"x\",\"p2\":18,\"p4\":7}} \n";
+      "\"p5\":-42,\"p3\":\"another plain value\",\"p0\":0,\"p7\":\"x\",\"p2\":18,\"p4\":7},"
+      "\"w\":[{\"b\":1,\"a\":[true,null,\"x\",-12]},{\"b\":2,\"a\":[]},{\"b\":false}]} \n";
   const std::string common = vandrel::CompactJson(vandrel::test_support::Corpus::Commons()[2]);
   for (size_t length = 0; length <= document.size(); ++length) {
     const vandrel::test_support::GuardedBytes guarded(document.substr(0, length));

@@ -1,0 +1,132 @@
+#include "jsontext/plain_object.h"
+
+#include <cstring>
+#include <utility>
+
+#include "jsontext/json_scan.h"
+#include "jsontext/request_layout.h"
+
+namespace vandrel::plain_object {
+namespace {
+
+// A member as read: its key, and its "key":value text in the request.
+struct Found {
+  const char* key;
+  uint64_t head;
+  uint32_t key_size;
+  uint32_t size;
+  const char* text;
+};
+
+bool SameKeys(const Order& order, const Found* found, size_t count) {
+  if (order.count != count) return false;
+  for (size_t i = 0; i < count; ++i) {
+    const Found& member = found[i];
+    if (member.head != order.heads[i] || member.key_size != order.sizes[i]) return false;
+    if (member.key_size > 8 &&
+        std::memcmp(member.key + 8, order.keys[i] + 8, member.key_size - 8) != 0)
+      return false;
+  }
+  return true;
+}
+
+// Byte order, a key before the longer keys it begins (as request_layout.cpp
+// orders members).
+int CompareKeys(const Found& a, const Found& b) {
+  if (a.head != b.head) return a.head < b.head ? -1 : 1;
+  const int order = std::memcmp(a.key, b.key, a.key_size < b.key_size ? a.key_size : b.key_size);
+  if (order != 0) return order;
+  return a.key_size < b.key_size ? -1 : a.key_size > b.key_size ? 1 : 0;
+}
+
+// Sorts the members into `order` (equal keys in the order read) and keeps
+// the last of each run of equal keys.
+void FindOrder(const Found* found, size_t count, uint64_t run, Order* order) {
+  uint8_t sorted[kMostMembers];
+  for (size_t i = 0; i < count; ++i) {
+    size_t j = i;
+    while (j > 0 && CompareKeys(found[i], found[sorted[j - 1]]) < 0) {
+      sorted[j] = sorted[j - 1];
+      --j;
+    }
+    sorted[j] = static_cast<uint8_t>(i);
+  }
+  order->run = run;
+  order->count = static_cast<uint32_t>(count);
+  order->written_count = 0;
+  for (size_t i = 0; i < count; ++i) {
+    order->keys[i] = found[i].key;
+    order->heads[i] = found[i].head;
+    order->sizes[i] = found[i].key_size;
+    const bool superseded =
+        i + 1 < count && CompareKeys(found[sorted[i]], found[sorted[i + 1]]) == 0;
+    if (!superseded) order->written[order->written_count++] = sorted[i];
+  }
+}
+
+// The order of these keys: a known one (made the latest), or one found now.
+const Order& OrderOf(const Found* found, size_t count, uint64_t run, Orders* orders) {
+  if (orders->latest.run == run && SameKeys(orders->latest, found, count)) return orders->latest;
+  if (orders->before.run == run && SameKeys(orders->before, found, count)) {
+    std::swap(orders->latest, orders->before);
+    return orders->latest;
+  }
+  if (orders->latest.run == run) std::swap(orders->latest, orders->before);
+  FindOrder(found, count, run, &orders->latest);
+  return orders->latest;
+}
+
+}  // namespace
+
+const char* WritePlainObject(const char* p, const char* end, uint64_t run, Orders* orders,
+                             TextBuffer* text) {
+  Found found[kMostMembers];
+  size_t count = 0;
+  size_t total = 1;  // '{', then each member's text and a comma or '}'
+  const char* q = p + 1;
+  for (;;) {
+    if (q == end || *q != '"' || count == kMostMembers) return nullptr;
+    const char* const key_end = plain_value::StringEnd(q, end);
+    if (key_end == nullptr || key_end == end || *key_end != ':') return nullptr;
+    const char* const value_end = PlainValueEnd(key_end + 1, end);
+    if (value_end == nullptr || value_end == end) return nullptr;
+    Found& member = found[count++];
+    member.key = q + 1;
+    member.key_size = static_cast<uint32_t>(key_end - 1 - member.key);
+    member.head =
+        request_layout::KeyHead(member.key, member.key_size, static_cast<size_t>(end - member.key));
+    member.text = q;
+    member.size = static_cast<uint32_t>(value_end - q);
+    total += member.size + 1;
+    if (*value_end == '}') {
+      q = value_end + 1;
+      break;
+    }
+    if (*value_end != ',') return nullptr;
+    q = value_end + 1;
+  }
+
+  const Order& order = OrderOf(found, count, run, orders);
+  // Members of up to kSlack bytes are copied as kSlack bytes, from a request
+  // that has them and into room that has them.
+  constexpr size_t kSlack = 32;
+  char* const start = text->Room(total + kSlack);
+  char* o = start;
+  *o++ = '{';
+  for (uint32_t i = 0; i < order.written_count; ++i) {
+    if (i > 0) *o++ = ',';
+    const Found& member = found[order.written[i]];
+    if (member.size <= kSlack && end - member.text >= static_cast<std::ptrdiff_t>(kSlack)) {
+      std::memcpy(o, member.text, 16);
+      std::memcpy(o + 16, member.text + 16, 16);
+    } else {
+      std::memcpy(o, member.text, member.size);
+    }
+    o += member.size;
+  }
+  *o++ = '}';
+  text->Commit(o);
+  return q;
+}
+
+}  // namespace vandrel::plain_object
