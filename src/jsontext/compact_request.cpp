@@ -96,8 +96,8 @@ class CompactRequestWriter {
       --skips_[depth];
       return nullptr;
     }
-    const char* after =
-        plain_object::WritePlainObject(p, end_, layout_.run, &layout_.plain_orders, &layout_.text);
+    const char* after = plain_object::WritePlainObject(
+        p, end_, !containers_.back().is_object, layout_.run, &layout_.plain_orders, &layout_.text);
     if (after == nullptr) skips_[depth] = kSkipsAfterAMiss;
     return after;
   }

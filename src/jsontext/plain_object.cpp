@@ -78,8 +78,11 @@ const Order& OrderOf(const Found* found, size_t count, uint64_t run, Orders* ord
 
 }  // namespace
 
-const char* WritePlainObject(const char* p, const char* end, uint64_t run, Orders* orders,
-                             TextBuffer* text) {
+namespace {
+
+// One plain object at p, as WritePlainObject writes it.
+const char* WriteOne(const char* p, const char* end, uint64_t run, Orders* orders,
+                     TextBuffer* text) {
   Found found[kMostMembers];
   size_t count = 0;
   size_t total = 1;  // '{', then each member's text and a comma or '}'
@@ -127,6 +130,26 @@ const char* WritePlainObject(const char* p, const char* end, uint64_t run, Order
   *o++ = '}';
   text->Commit(o);
   return q;
+}
+
+}  // namespace
+
+const char* WritePlainObject(const char* p, const char* end, bool in_array, uint64_t run,
+                             Orders* orders, TextBuffer* text) {
+  const char* after = WriteOne(p, end, run, orders, text);
+  if (after == nullptr || !in_array) return after;
+  // The records that follow it in its array, while they are plain.
+  while (end - after >= 2 && after[0] == ',' && after[1] == '{') {
+    const size_t size = text->size();
+    text->Put(',');
+    const char* next = WriteOne(after + 1, end, run, orders, text);
+    if (next == nullptr) {
+      text->Commit(text->data() + size);
+      break;
+    }
+    after = next;
+  }
+  return after;
 }
 
 }  // namespace vandrel::plain_object

@@ -122,11 +122,14 @@ inline const char* PlainValueEnd(const char* p, const char* end) {
 
 // For the object at p (its '{'): when it is plain, appends its text in
 // jsoncpp's order to `text` and returns the end of the object in the
-// request; otherwise returns null and leaves `text` as it was. `run` names
-// the call, whose request the orders point into. Reads nothing at or past
-// `end`. Throws std::bad_alloc when the text cannot grow.
-const char* WritePlainObject(const char* p, const char* end, uint64_t run, Orders* orders,
-                             TextBuffer* text);
+// request; otherwise returns null and leaves `text` as it was. An object
+// `in_array` is an element: the plain objects that follow it in the array,
+// each after one comma, are written too, with their commas, and the end of
+// the last is returned. `run` names the call, whose request the orders
+// point into. Reads nothing at or past `end`. Throws std::bad_alloc when
+// the text cannot grow.
+const char* WritePlainObject(const char* p, const char* end, bool in_array, uint64_t run,
+                             Orders* orders, TextBuffer* text);
 
 }  // namespace vandrel::plain_object
 
