@@ -231,7 +231,7 @@ bool CpuHasAes() {
 }
 
 constexpr Backend kArmv8 = {"armv8",    ExpandKey,  EncryptBlock, DecryptBlock,
-                            CbcEncrypt, CbcDecrypt, CtrXcrypt};
+                            CbcEncrypt, CbcDecrypt, CtrXcrypt,    nullptr};
 
 }  // namespace
 

@@ -63,6 +63,13 @@ struct Backend {
   // the first bytes of its keystream block).
   void (*ctr_xcrypt)(const Schedule& schedule, uint8_t* counter, const uint8_t* in, uint8_t* out,
                      std::size_t length);
+  // CBC encryption over `blocks` whole blocks, each cipher block written at
+  // `hex` as its 32 lower-case hex digits, in the shadow of the next block's
+  // rounds; `iv` ends as the last cipher block. `in` lies apart from the
+  // digits or at least 16 * blocks bytes after `hex`, so that no digits
+  // reach a block not read yet. Null where the back end has no such road.
+  void (*cbc_encrypt_to_hex)(const Schedule& schedule, uint8_t* iv, const uint8_t* in, char* hex,
+                             std::size_t blocks);
 };
 
 // Bitsliced and constant-time; usable everywhere.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "codec/hex_core.h"
 #include "vandrel_log_tag.h"
 
 // Whether the target's baseline has vperm's shuffles (aes_backend.h): an
@@ -113,6 +114,21 @@ void WipeKey(uint8_t* key) {
   for (std::size_t i = 0; i < kKeySize; ++i) bytes[i] = 0;
 }
 
+void CbcEncryptToHexInPlace(const Context& ctx, uint8_t* iv, uint8_t* buffer, std::size_t blocks) {
+  const std::size_t length = blocks * kBlockSize;
+  if (ctx.backend->cbc_encrypt_to_hex != nullptr) {
+    // The plain text moves to the upper half, so the digits written from
+    // the start end before every block still to be read.
+    uint8_t* const plain = buffer + length;
+    if (length > 0) std::memcpy(plain, buffer, length);
+    ctx.backend->cbc_encrypt_to_hex(ctx.schedule, iv, plain, reinterpret_cast<char*>(buffer),
+                                    blocks);
+    return;
+  }
+  ctx.backend->cbc_encrypt(ctx.schedule, iv, buffer, buffer, blocks);
+  HexEncodeInPlace(buffer, length);
+}
+
 namespace {
 
 // One-off CBC over whole blocks with a context of the call's own, wiped after.
@@ -137,6 +153,13 @@ void CbcEncryptOnce(const uint8_t* key, const uint8_t* iv, const uint8_t* in, ui
 void CbcDecryptOnce(const uint8_t* key, const uint8_t* iv, const uint8_t* in, uint8_t* out,
                     std::size_t length) {
   CbcOnce(CbcDecrypt, key, iv, in, out, length);
+}
+
+void CbcEncryptToHexInPlaceOnce(const uint8_t* key, const uint8_t* iv, uint8_t* buffer,
+                                std::size_t length) {
+  CbcOnce([](const Context& ctx, uint8_t* chain, const uint8_t*, uint8_t* out,
+             std::size_t blocks) { CbcEncryptToHexInPlace(ctx, chain, out, blocks); },
+          key, iv, buffer, buffer, length);
 }
 
 }  // namespace vandrel::aes

@@ -73,6 +73,10 @@ inline void CbcDecrypt(const Context& ctx, uint8_t* iv, const uint8_t* in, uint8
                        std::size_t blocks) {
   ctx.backend->cbc_decrypt(ctx.schedule, iv, in, out, blocks);
 }
+// CBC over the `blocks` whole blocks at `buffer`, written over it as the
+// lower-case hex digits of the cipher text, 32 bytes a block: the buffer has
+// room for 32 * blocks bytes. `iv` ends as the last cipher block.
+void CbcEncryptToHexInPlace(const Context& ctx, uint8_t* iv, uint8_t* buffer, std::size_t blocks);
 // CTR over `length` bytes, counter as a 128-bit big-endian number that wraps
 // from all ff to all zero; `counter` ends advanced once per block begun.
 inline void CtrXcrypt(const Context& ctx, uint8_t* counter, const uint8_t* in, uint8_t* out,
@@ -88,6 +92,10 @@ void CbcEncryptOnce(const uint8_t* key, const uint8_t* iv, const uint8_t* in, ui
                     std::size_t length);
 void CbcDecryptOnce(const uint8_t* key, const uint8_t* iv, const uint8_t* in, uint8_t* out,
                     std::size_t length);
+// CbcEncryptToHexInPlace of the whole blocks of `length` bytes in the same
+// way, the buffer having room for 2 * length bytes.
+void CbcEncryptToHexInPlaceOnce(const uint8_t* key, const uint8_t* iv, uint8_t* buffer,
+                                std::size_t length);
 
 }  // namespace vandrel::aes
 

@@ -722,7 +722,7 @@ void CtrXcrypt(const Schedule& s, uint8_t* counter, const uint8_t* in, uint8_t* 
 }
 
 constexpr Backend kPortable = {"portable", ExpandKey,  EncryptBlock, DecryptBlock,
-                               CbcEncrypt, CbcDecrypt, CtrXcrypt};
+                               CbcEncrypt, CbcDecrypt, CtrXcrypt,    nullptr};
 
 }  // namespace
 

@@ -156,8 +156,7 @@ void vandrel::SealInPlace(uint8_t* buffer, size_t length, const unsigned char* k
   std::memset(buffer + length, static_cast<int>(pad), pad);
   uint8_t iv[kBlockSize];
   ReverseInto(key, kKeySize, iv);
-  vandrel::aes::CbcEncryptOnce(key, iv, buffer, buffer, padded);
-  vandrel::HexEncodeInPlace(buffer, padded);
+  vandrel::aes::CbcEncryptToHexInPlaceOnce(key, iv, buffer, padded);
 }
 
 char* AesUtils::Encrypt(const char* text, const unsigned char* key) {

@@ -575,7 +575,7 @@ bool CpuHasShuffles() {
 }
 
 constexpr Backend kVperm = {"vperm",    ExpandKey,  EncryptBlock, DecryptBlock,
-                            CbcEncrypt, CbcDecrypt, CtrXcrypt};
+                            CbcEncrypt, CbcDecrypt, CtrXcrypt,    nullptr};
 
 }  // namespace
 

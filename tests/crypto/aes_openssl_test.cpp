@@ -83,6 +83,24 @@ TEST_P(BackendOpenSslTest, RandomKeysIvsAndLengthsMatchOpenSsl) {
       EXPECT_EQ(ToHex(chain), ToHex(&out[out.size() - 16], 16));
     }
 
+    // The cipher text as hex digits over the plain text, by the back end's
+    // own road where it has one.
+    const std::string digits = ToHex(OpenSsl(Cipher::kCbc, true, key, iv, in));
+    Bytes buffer = in;
+    buffer.resize(2 * in.size());
+    chain = iv;
+    CbcEncryptToHexInPlace(ctx, chain.data(), buffer.data(), blocks);
+    ASSERT_EQ(std::string(buffer.begin(), buffer.end()), digits);
+    if (blocks > 0) {
+      EXPECT_EQ(ToHex(chain), ToHex(&out[out.size() - 16], 16));
+    }
+    if (backend().cbc_encrypt_to_hex != nullptr) {
+      std::string hex(2 * in.size(), '\0');
+      chain = iv;
+      backend().cbc_encrypt_to_hex(ctx.schedule, chain.data(), in.data(), hex.data(), blocks);
+      ASSERT_EQ(hex, digits);
+    }
+
     chain = iv;
     CbcDecrypt(ctx, chain.data(), in.data(), out.data(), blocks);
     ASSERT_EQ(ToHex(out), ToHex(OpenSsl(Cipher::kCbc, false, key, iv, in)));
