@@ -97,6 +97,15 @@ void PublishedVectors(const Backend& b) {
     Check(ToHex(iv), kCbcLastBlock, name + "F.2.2 iv ends as last block");
   }
   {
+    // Sealing's road: the cipher text as hex digits over the plain text.
+    Bytes iv = FromHex(kCbc.iv), buffer = plain;
+    buffer.resize(2 * plain.size());
+    vandrel::aes::CbcEncryptToHexInPlace(ctx, iv.data(), buffer.data(), 4);
+    Check(std::string(buffer.begin(), buffer.end()), kCbc.cipher,
+          name + "F.2.1 CBC encrypt to hex");
+    Check(ToHex(iv), kCbcLastBlock, name + "F.2.1 to hex: iv ends as last block");
+  }
+  {
     Bytes counter = FromHex(kCtr.iv), out(plain.size());
     vandrel::aes::CtrXcrypt(ctx, counter.data(), plain.data(), out.data(), plain.size());
     Check(ToHex(out), kCtr.cipher, name + "SP 800-38A F.5.1 CTR");
