@@ -5,6 +5,7 @@
 
 #include "jsontext/json_scan.h"
 #include "jsontext/request_layout.h"
+#include "jsontext/simd_scan.h"
 
 namespace vandrel::plain_object {
 namespace {
@@ -64,8 +65,26 @@ void FindOrder(const Found* found, size_t count, uint64_t run, Order* order) {
   }
 }
 
+// Whether the `count` bytes at a and b are the same, both in the request
+// with at least sixteen bytes readable at each.
+inline bool SameBytes(const char* a, const char* b, size_t count) {
+  using W = simd_scan::Word;
+  const auto below = [](size_t bytes) {  // the mask of the first `bytes` bytes of a word, < 8
+    return (uint64_t{1} << (8 * bytes)) - 1;
+  };
+  const uint64_t low = W::Load(a) ^ W::Load(b);
+  if (count < 8) return (low & below(count)) == 0;
+  const uint64_t high = W::Load(a + 8) ^ W::Load(b + 8);
+  return low == 0 && (count == 16 || (high & below(count - 8)) == 0);
+}
+
 // The order of these keys: a known one (made the latest), or one found now.
-const Order& OrderOf(const Found* found, size_t count, uint64_t run, Orders* orders) {
+// The keys' heads are filled in first.
+const Order& OrderOf(Found* found, size_t count, const char* end, uint64_t run, Orders* orders) {
+  for (size_t i = 0; i < count; ++i) {
+    found[i].head = request_layout::KeyHead(found[i].key, found[i].key_size,
+                                            static_cast<size_t>(end - found[i].key));
+  }
   if (orders->latest.run == run && SameKeys(orders->latest, found, count)) return orders->latest;
   if (orders->before.run == run && SameKeys(orders->before, found, count)) {
     std::swap(orders->latest, orders->before);
@@ -86,18 +105,28 @@ const char* WriteOne(const char* p, const char* end, uint64_t run, Orders* order
   Found found[kMostMembers];
   size_t count = 0;
   size_t total = 1;  // '{', then each member's text and a comma or '}'
+  // The records of an array have the keys of the one before, mostly: each
+  // key is first held to the latest order's key in its place, "key": as it
+  // stood in the request, which one look at the bytes settles.
+  const Order* const latest = orders->latest.run == run ? &orders->latest : nullptr;
+  bool as_latest = latest != nullptr;
   const char* q = p + 1;
   for (;;) {
     if (q == end || *q != '"' || count == kMostMembers) return nullptr;
-    const char* const key_end = plain_value::StringEnd(q, end);
-    if (key_end == nullptr || key_end == end || *key_end != ':') return nullptr;
+    const char* key_end;
+    if (as_latest && count < latest->count && latest->sizes[count] + 3 <= 16 && end - q >= 16 &&
+        SameBytes(q, latest->keys[count] - 1, latest->sizes[count] + 3)) {
+      key_end = q + latest->sizes[count] + 2;
+    } else {
+      as_latest = false;
+      key_end = plain_value::StringEnd(q, end);
+      if (key_end == nullptr || key_end == end || *key_end != ':') return nullptr;
+    }
     const char* const value_end = PlainValueEnd(key_end + 1, end);
     if (value_end == nullptr || value_end == end) return nullptr;
     Found& member = found[count++];
     member.key = q + 1;
     member.key_size = static_cast<uint32_t>(key_end - 1 - member.key);
-    member.head =
-        request_layout::KeyHead(member.key, member.key_size, static_cast<size_t>(end - member.key));
     member.text = q;
     member.size = static_cast<uint32_t>(value_end - q);
     total += member.size + 1;
@@ -109,7 +138,8 @@ const char* WriteOne(const char* p, const char* end, uint64_t run, Orders* order
     q = value_end + 1;
   }
 
-  const Order& order = OrderOf(found, count, run, orders);
+  const Order& order =
+      as_latest && count == latest->count ? *latest : OrderOf(found, count, end, run, orders);
   // Members of up to kSlack bytes are copied as kSlack bytes, from a request
   // that has them and into room that has them.
   constexpr size_t kSlack = 32;
