@@ -113,17 +113,6 @@ void DecryptBlock(const Schedule& s, const uint8_t* in, uint8_t* out) {
   vst1q_u8(out, Decrypt(Keys(s, kDecrypt), vld1q_u8(in)));
 }
 
-void CbcEncrypt(const Schedule& s, uint8_t* iv, const uint8_t* in, uint8_t* out,
-                std::size_t blocks) {
-  const RoundKeys rk = Keys(s, 0);
-  uint8x16_t x = vld1q_u8(iv);
-  for (std::size_t i = 0; i < blocks; ++i, in += 16, out += 16) {
-    x = Encrypt(rk, veorq_u8(x, vld1q_u8(in)));
-    vst1q_u8(out, x);
-  }
-  vst1q_u8(iv, x);
-}
-
 // The 32 lower-case hex digits of a block, by one table lookup a nibble;
 // the interleaving store puts each high digit before its low one.
 inline void StoreHex(char* out, uint8x16_t block) {
@@ -146,17 +135,32 @@ inline void StoreHex(char* out, uint8x16_t block) {
   vst2q_u8(reinterpret_cast<uint8_t*>(out), digits);
 }
 
-// CbcEncrypt with each cipher block written as hex: the digits of a block
-// are off the chain, so they cost nothing beside the next block's rounds.
-void CbcEncryptToHex(const Schedule& s, uint8_t* iv, const uint8_t* in, char* hex,
-                     std::size_t blocks) {
+// CBC encryption, each cipher block handed to `put` with its index: one
+// chain of rounds, so whatever `put` does with a block is done beside the
+// next block's rounds.
+template <typename Put>
+inline void CbcChain(const Schedule& s, uint8_t* iv, const uint8_t* in, std::size_t blocks,
+                     const Put& put) {
   const RoundKeys rk = Keys(s, 0);
   uint8x16_t x = vld1q_u8(iv);
-  for (std::size_t i = 0; i < blocks; ++i, in += 16, hex += 32) {
+  for (std::size_t i = 0; i < blocks; ++i, in += 16) {
     x = Encrypt(rk, veorq_u8(x, vld1q_u8(in)));
-    StoreHex(hex, x);
+    put(i, x);
   }
   vst1q_u8(iv, x);
+}
+
+void CbcEncrypt(const Schedule& s, uint8_t* iv, const uint8_t* in, uint8_t* out,
+                std::size_t blocks) {
+  CbcChain(s, iv, in, blocks,
+           [out](std::size_t i, uint8x16_t block) { vst1q_u8(out + 16 * i, block); });
+}
+
+// CbcEncrypt with each cipher block written as hex.
+void CbcEncryptToHex(const Schedule& s, uint8_t* iv, const uint8_t* in, char* hex,
+                     std::size_t blocks) {
+  CbcChain(s, iv, in, blocks,
+           [hex](std::size_t i, uint8x16_t block) { StoreHex(hex + 32 * i, block); });
 }
 
 void CbcDecrypt(const Schedule& s, uint8_t* iv, const uint8_t* in, uint8_t* out,

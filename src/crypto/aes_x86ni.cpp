@@ -87,21 +87,24 @@ VANDREL_AESNI void DecryptBlock(const Schedule& s, const uint8_t* in, uint8_t* o
   Store(out, Decrypt(s, Load(in)));
 }
 
-VANDREL_AESNI void CbcEncrypt(const Schedule& s, uint8_t* iv, const uint8_t* in, uint8_t* out,
-                              std::size_t blocks) {
+// CBC encryption, each cipher block handed to `put` with its index. CBC
+// encryption is one chain of rounds, block after block, so its speed is the
+// chain's latency. The plain text meets round key 0 off the chain, and the
+// last round of each block takes the next block's plain text (with key 0)
+// into its round key: it yields that block's first input directly, ten
+// rounds a block instead of ten and an exclusive or. The cipher block is
+// then that input with the plain text taken out again, off the chain, and so
+// is whatever `put` does with it.
+template <typename Put>
+VANDREL_AESNI inline void CbcChain(const Schedule& s, uint8_t* iv, const uint8_t* in,
+                                   std::size_t blocks, const Put& put) {
   const __m128i k0 = Key(s, 0), k1 = Key(s, 1), k2 = Key(s, 2), k3 = Key(s, 3);
   const __m128i k4 = Key(s, 4), k5 = Key(s, 5), k6 = Key(s, 6), k7 = Key(s, 7);
   const __m128i k8 = Key(s, 8), k9 = Key(s, 9), k10 = Key(s, 10);
   if (blocks == 0) return;
-  // CBC encryption is one chain of rounds, block after block, so its speed is
-  // the chain's latency. The plain text meets round key 0 off the chain, and
-  // the last round of each block takes the next block's plain text (with key
-  // 0) into its round key: it yields that block's first input directly, ten
-  // rounds a block instead of ten and an exclusive or. The cipher block is
-  // then that input with the plain text taken out again, off the chain.
   __m128i next = _mm_xor_si128(Load(in), k0);
   __m128i x = _mm_xor_si128(Load(iv), next);
-  for (std::size_t i = 0;; ++i, in += 16, out += 16) {
+  for (std::size_t i = 0;; ++i, in += 16) {
     x = _mm_aesenc_si128(x, k1);
     x = _mm_aesenc_si128(x, k2);
     x = _mm_aesenc_si128(x, k3);
@@ -113,12 +116,12 @@ VANDREL_AESNI void CbcEncrypt(const Schedule& s, uint8_t* iv, const uint8_t* in,
     x = _mm_aesenc_si128(x, k9);
     if (i + 1 == blocks) {
       x = _mm_aesenclast_si128(x, k10);
-      Store(out, x);
+      put(i, x);
       break;
     }
     next = _mm_xor_si128(Load(in + 16), k0);
     x = _mm_aesenclast_si128(x, _mm_xor_si128(k10, next));
-    Store(out, _mm_xor_si128(x, next));
+    put(i, _mm_xor_si128(x, next));
   }
   Store(iv, x);
 }
@@ -135,36 +138,28 @@ VANDREL_AESNI inline void StoreHex(char* out, __m128i block) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(high, low));
 }
 
-// CbcEncrypt with each cipher block written as hex: the digits of a block
-// are off the chain, so they cost nothing beside the next block's rounds.
+struct PutBlock {
+  uint8_t* out;
+  VANDREL_AESNI void operator()(std::size_t i, __m128i block) const { Store(out + 16 * i, block); }
+};
+
+struct PutHex {
+  char* hex;
+  VANDREL_AESNI void operator()(std::size_t i, __m128i block) const {
+    StoreHex(hex + 32 * i, block);
+  }
+};
+
+VANDREL_AESNI void CbcEncrypt(const Schedule& s, uint8_t* iv, const uint8_t* in, uint8_t* out,
+                              std::size_t blocks) {
+  CbcChain(s, iv, in, blocks, PutBlock{out});
+}
+
+// CbcEncrypt with each cipher block written as hex, beside the next block's
+// rounds.
 VANDREL_AESNI void CbcEncryptToHex(const Schedule& s, uint8_t* iv, const uint8_t* in, char* hex,
                                    std::size_t blocks) {
-  const __m128i k0 = Key(s, 0), k1 = Key(s, 1), k2 = Key(s, 2), k3 = Key(s, 3);
-  const __m128i k4 = Key(s, 4), k5 = Key(s, 5), k6 = Key(s, 6), k7 = Key(s, 7);
-  const __m128i k8 = Key(s, 8), k9 = Key(s, 9), k10 = Key(s, 10);
-  if (blocks == 0) return;
-  __m128i next = _mm_xor_si128(Load(in), k0);
-  __m128i x = _mm_xor_si128(Load(iv), next);
-  for (std::size_t i = 0;; ++i, in += 16, hex += 32) {
-    x = _mm_aesenc_si128(x, k1);
-    x = _mm_aesenc_si128(x, k2);
-    x = _mm_aesenc_si128(x, k3);
-    x = _mm_aesenc_si128(x, k4);
-    x = _mm_aesenc_si128(x, k5);
-    x = _mm_aesenc_si128(x, k6);
-    x = _mm_aesenc_si128(x, k7);
-    x = _mm_aesenc_si128(x, k8);
-    x = _mm_aesenc_si128(x, k9);
-    if (i + 1 == blocks) {
-      x = _mm_aesenclast_si128(x, k10);
-      StoreHex(hex, x);
-      break;
-    }
-    next = _mm_xor_si128(Load(in + 16), k0);
-    x = _mm_aesenclast_si128(x, _mm_xor_si128(k10, next));
-    StoreHex(hex, _mm_xor_si128(x, next));
-  }
-  Store(iv, x);
+  CbcChain(s, iv, in, blocks, PutHex{hex});
 }
 
 VANDREL_AESNI void CbcDecrypt(const Schedule& s, uint8_t* iv, const uint8_t* in, uint8_t* out,
