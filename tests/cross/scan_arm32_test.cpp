@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "guarded_bytes.h"
+#include "json_scanners.h"
 #include "jsontext/json_scan.h"
 
 namespace {
@@ -174,44 +175,8 @@ void EveryFormMarksEveryByteAsTheRule() {
   }
 }
 
-// The scans of json_scan.h, as the library calls them (the build's form)
-// and over each form, with the byte-wise rule each must keep.
-using ScanFunction = const char* (*)(const char*, const char*);
-struct Scanner {
-  std::string name;
-  ScanFunction scan;
-  bool (*stops)(unsigned char);
-};
-
-// PlainRun16 over a whole range: sixteen bytes at a time while there are
-// that many, then the build's scan.
-const char* ScanPlainBy16(const char* p, const char* end) {
-  for (; end - p >= 16; p += 16) {
-    const size_t run = vandrel::json_scan::PlainRun16(p);
-    if (run < 16) return p + run;
-  }
-  return vandrel::json_scan::ScanPlain(p, end);
-}
-
-template <typename V>
-void AddForm(const std::string& form, std::vector<Scanner>* scanners) {
-  scanners->push_back({"plain " + form, ScanWith<PlainStop, V>, PlainStop::At});
-  scanners->push_back({"raw " + form, ScanWith<RawStop, V>, RawStop::At});
-  scanners->push_back({"space " + form, ScanWith<SpaceStop, V>, SpaceStop::At});
-}
-
-std::vector<Scanner> Scanners() {
-  std::vector<Scanner> all = {{"plain chosen", vandrel::json_scan::ScanPlain, PlainStop::At},
-                              {"plain by sixteen", ScanPlainBy16, PlainStop::At},
-                              {"raw chosen", vandrel::json_scan::ScanRaw, RawStop::At},
-                              {"space chosen", vandrel::json_scan::SkipSpace, SpaceStop::At}};
-  AddForm<simd_scan::Words>("words", &all);
-  AddForm<simd_scan::Word>("word", &all);
-#if defined(VANDREL_SIMD_SCAN_NEON)
-  AddForm<simd_scan::Neon>("neon", &all);
-#endif
-  return all;
-}
+using vandrel::test_support::Scanner;
+using vandrel::test_support::Scanners;
 
 // Every byte value as the one stop at every place of runs up to 80 bytes
 // (every length to 48, then the lengths about 64 and 80), each run's last

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "guarded_bytes.h"
+#include "json_scanners.h"
 #include "test_rng.h"
 
 namespace {
 
 using vandrel::test_support::GuardedBytes;
-using ScanFunction = const char* (*)(const char*, const char*);
 
 using vandrel::json_scan::PlainStop;
 using vandrel::json_scan::RawStop;
@@ -29,54 +29,8 @@ namespace simd_scan = vandrel::simd_scan;
 static_assert(std::is_same_v<simd_scan::Native, simd_scan::Words>);
 #endif
 
-// The plain run of the writer, the raw run of the reader and whitespace,
-// each over every form the machine runs, with the byte-wise rule it must
-// keep.
-struct Scanner {
-  const char* name;
-  ScanFunction scan;
-  bool (*stops)(unsigned char);
-};
-
-// PlainRun16 over a whole range: sixteen bytes at a time while there are
-// that many, then the chosen scan.
-const char* ScanPlainBy16(const char* p, const char* end) {
-  for (; end - p >= 16; p += 16) {
-    const size_t run = vandrel::json_scan::PlainRun16(p);
-    if (run < 16) return p + run;
-  }
-  return vandrel::json_scan::ScanPlain(p, end);
-}
-
-template <typename V>
-void AddForm(const std::string& form, std::vector<Scanner>* scanners) {
-  static std::vector<std::string> names;  // the rows' names outlive them
-  for (const char* rule : {"plain", "raw", "space"})
-    names.push_back(std::string(rule) + " " + form);
-  const size_t n = names.size();
-  scanners->push_back({names[n - 3].c_str(), ScanWith<PlainStop, V>, PlainStop::At});
-  scanners->push_back({names[n - 2].c_str(), ScanWith<RawStop, V>, RawStop::At});
-  scanners->push_back({names[n - 1].c_str(), ScanWith<SpaceStop, V>, SpaceStop::At});
-}
-
-std::vector<Scanner> Scanners() {
-  static const std::vector<Scanner> scanners = [] {
-    std::vector<Scanner> all = {{"plain chosen", vandrel::json_scan::ScanPlain, PlainStop::At},
-                                {"plain by sixteen", ScanPlainBy16, PlainStop::At},
-                                {"raw chosen", vandrel::json_scan::ScanRaw, RawStop::At},
-                                {"space chosen", vandrel::json_scan::SkipSpace, SpaceStop::At}};
-    AddForm<simd_scan::Words>("words", &all);
-    AddForm<simd_scan::Word>("word", &all);
-#if defined(VANDREL_SIMD_SCAN_SSE2)
-    AddForm<simd_scan::Sse2>("sse2", &all);
-#endif
-#if defined(VANDREL_SIMD_SCAN_NEON)
-    AddForm<simd_scan::Neon>("neon", &all);
-#endif
-    return all;
-  }();
-  return scanners;
-}
+using vandrel::test_support::Scanner;
+using vandrel::test_support::Scanners;
 
 // The reference: one byte at a time, from the definition.
 size_t RunLength(const std::string& bytes, bool (*stops)(unsigned char)) {
