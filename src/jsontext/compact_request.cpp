@@ -289,13 +289,12 @@ const char* CompactRequestWriter::ReadScalar(const char* p) {
 }
 
 // p is at a member's key (its quote) in an object whose values' arrays are
-// inside jsoncpp's limit of containers. Members of compact text whose key and value
-// are both plain (plain_object.h) and that a further member follows,
-// "key":value,"next", are
-// most of a request: their text stands in the request as the writer writes
-// it, so each is recorded and copied here in one step, its key's place in
-// the request kept. Returns the key of the first member that is not such
-// one, for the walk to read as any other.
+// inside jsoncpp's limit of containers. Members of compact text whose key
+// and value are both plain (plain_object.h) and that a further member
+// follows, "key":value,"next", are most of a request: their text stands in
+// the request as the writer writes it, so each is recorded and copied here
+// in one step, its key's place in the request kept. Returns the key of the
+// first member that is not such one, for the walk to read as any other.
 const char* CompactRequestWriter::PlainMembers(const char* p) {
   constexpr size_t kCopied = 32;
   TextBuffer& text = layout_.text;
@@ -304,7 +303,8 @@ const char* CompactRequestWriter::PlainMembers(const char* p) {
     const size_t key_size = json_scan::PlainRun16(p + 1);
     if (key_size == 16 || p[1 + key_size] != '"' || p[2 + key_size] != ':') break;
     const char* const value_end = plain_object::PlainValueEnd(p + key_size + 3, end_);
-    if (value_end == nullptr || value_end[0] != ',' || value_end[1] != '"') break;
+    if (value_end == nullptr || end_ - value_end < 2 || value_end[0] != ',' || value_end[1] != '"')
+      break;
     const size_t size = static_cast<size_t>(value_end - p);
     OpenMember& member = layout_.open_members.emplace_back();
     member.place.text_begin = Offset(text.size());

@@ -317,7 +317,9 @@ TEST(RoadBoundsTest, EveryPrefixReadsNoFurtherThanItsEnd) {
       "\"t\":\"\xE5\xAE\x9D\xE7\x9F\xB3\xE4\xB8\","
       "\"u\":\"a plain run of more than sixteen bytes\",\"v\":{\"p9\":\"plain\",\"p1\":1234,"
       "\"p5\":-42,\"p3\":\"another plain value\",\"p0\":0,\"p7\":\"x\",\"p2\":18,\"p4\":7},"
-      "\"w\":[{\"b\":1,\"a\":[true,null,\"x\",-12]},{\"b\":2,\"a\":[]},{\"b\":false}]} \n";
+      "\"w\":[{\"b\":1,\"a\":[true,null,\"x\",-12]},{\"b\":2,\"a\":[]},{\"b\":false}],"
+      "\"x\":\"a plain string of more than sixty-four bytes, which some prefix ends "
+      "with\",\"y\":1} \n";
   const std::string common = vandrel::CompactJson(vandrel::test_support::Corpus::Commons()[2]);
   for (size_t length = 0; length <= document.size(); ++length) {
     const vandrel::test_support::GuardedBytes guarded(document.substr(0, length));
