@@ -46,27 +46,8 @@ bool Check(bool ok, const std::string& what) {
   return false;
 }
 
-// The classes the primitive and the scans mark, from their definitions.
-struct Classification {
-  const char* name;
-  bool (*marks)(unsigned char);
-};
-
-// clang-format off
-const Classification kClassifications[] = {
-    {"equal to '\"'",      [](unsigned char c) { return c == '"'; }},
-    {"equal to 0",         [](unsigned char c) { return c == 0; }},
-    {"equal to 0x80",      [](unsigned char c) { return c == 0x80; }},
-    {"equal to 0xFF",      [](unsigned char c) { return c == 0xFF; }},
-    {"signed below 0x20",  [](unsigned char c) { return c < 0x20 || c >= 0x80; }},
-    {"signed below 1",     [](unsigned char c) { return c < 1 || c >= 0x80; }},
-    {"signed below 0x7F",  [](unsigned char c) { return c < 0x7F || c >= 0x80; }},
-    {"plain stop",         [](unsigned char c) { return c < 0x20 || c >= 0x80 || c == '"' || c == '\\'; }},
-    {"raw stop",           [](unsigned char c) { return c == '"' || c == '\\'; }},
-    {"space stop",         [](unsigned char c) { return c != ' ' && c != '\n' && c != '\r' && c != '\t'; }},
-};
-// clang-format on
-constexpr size_t kClasses = sizeof kClassifications / sizeof kClassifications[0];
+using vandrel::test_support::kClasses;
+using vandrel::test_support::kClassifications;
 
 // A form's mask as a bit per byte; a NEON mark must fill its nibble.
 template <typename V>
@@ -146,33 +127,17 @@ bool FormMarks(const char* form, const char* window, size_t window_size, const c
   return true;
 }
 
-// Every byte value at every place of windows of 16 and 32 bytes, on
-// backgrounds of the bytes at the rules' edges, the window's last byte the
-// last before an inaccessible page.
+// Every form marks what the byte-wise rule marks in every edge window.
 void EveryFormMarksEveryByteAsTheRule() {
-  const int edges[] = {0,   1,    '\t', '\n', '\r', 0x1F, ' ',  '"', '\\',
-                       'a', 0x7E, 0x7F, 0x80, 0x81, 0xC0, 0xFE, 0xFF};
-  for (const size_t window_size : {size_t{16}, size_t{32}}) {
-    GuardedBytes guarded(std::string(window_size, 'a'));
-    char* window = guarded.data();
-    for (const int background : edges) {
-      for (int value = 0; value < 256; ++value) {
-        for (size_t place = 0; place < window_size; ++place) {
-          std::memset(window, background, window_size);
-          window[place] = static_cast<char>(value);
-          char where[64];
-          std::snprintf(where, sizeof where, "byte %d at %zu of %zu on %d", value, place,
-                        window_size, background);
-          bool ok = FormMarks<simd_scan::Word>("word", window, window_size, where) &&
-                    FormMarks<simd_scan::Words>("words", window, window_size, where);
+  vandrel::test_support::ForEachEdgeWindow(
+      [](const char* window, size_t window_size, const char* where) {
+        bool ok = FormMarks<simd_scan::Word>("word", window, window_size, where) &&
+                  FormMarks<simd_scan::Words>("words", window, window_size, where);
 #if defined(VANDREL_SIMD_SCAN_NEON)
-          ok = ok && FormMarks<simd_scan::Neon>("neon", window, window_size, where);
+        ok = ok && FormMarks<simd_scan::Neon>("neon", window, window_size, where);
 #endif
-          if (!ok) return;
-        }
-      }
-    }
-  }
+        return ok;
+      });
 }
 
 using vandrel::test_support::Scanner;

@@ -29,6 +29,8 @@ namespace simd_scan = vandrel::simd_scan;
 static_assert(std::is_same_v<simd_scan::Native, simd_scan::Words>);
 #endif
 
+using vandrel::test_support::Classification;
+using vandrel::test_support::kClassifications;
 using vandrel::test_support::Scanner;
 using vandrel::test_support::Scanners;
 
@@ -115,15 +117,8 @@ uint32_t BitPerByte(typename V::Marks marks) {
   return bits;
 }
 
-// The comparisons of the scans, and the scans' own classes, each with its
-// byte-wise definition.
-struct Classification {
-  const char* name;
-  bool (*marks)(unsigned char);
-};
-
 template <typename V>
-std::array<uint32_t, 10> Classify(const char* p) {
+std::array<uint32_t, vandrel::test_support::kClasses> Classify(const char* p) {
   const typename V::Bytes bytes = V::Load(p);
   return {BitPerByte<V>(V::Equal(bytes, '"')),        BitPerByte<V>(V::Equal(bytes, '\0')),
           BitPerByte<V>(V::Equal(bytes, '\x80')),     BitPerByte<V>(V::Equal(bytes, '\xff')),
@@ -131,19 +126,6 @@ std::array<uint32_t, 10> Classify(const char* p) {
           BitPerByte<V>(V::BelowSigned(bytes, 0x7F)), BitPerByte<V>(PlainStop::In<V>(bytes)),
           BitPerByte<V>(RawStop::In<V>(bytes)),       BitPerByte<V>(SpaceStop::In<V>(bytes))};
 }
-
-const Classification kClassifications[10] = {
-    {"equal to '\"'", [](unsigned char c) { return c == '"'; }},
-    {"equal to 0", [](unsigned char c) { return c == 0; }},
-    {"equal to 0x80", [](unsigned char c) { return c == 0x80; }},
-    {"equal to 0xFF", [](unsigned char c) { return c == 0xFF; }},
-    {"signed below 0x20", [](unsigned char c) { return c < 0x20 || c >= 0x80; }},
-    {"signed below 1", [](unsigned char c) { return c < 1 || c >= 0x80; }},
-    {"signed below 0x7F", [](unsigned char c) { return c < 0x7F || c >= 0x80; }},
-    {"plain stop", PlainStop::At},
-    {"raw stop", RawStop::At},
-    {"space stop", SpaceStop::At},
-};
 
 // The byte-wise definition's bits for the block at p.
 uint32_t Expected(const Classification& rule, const char* p, size_t size) {
@@ -164,37 +146,21 @@ void ExpectForm(const char* form, const char* window, size_t window_size, const 
   }
 }
 
-// Every byte value at every place of windows of 16 and 32 bytes, on
-// backgrounds of the bytes at the rules' edges, each
-// window's last byte the last before an inaccessible page: every form
-// marks what the byte-wise rule marks, and no load reaches past the window.
+// In every edge window, every form marks what the byte-wise rule marks, and
+// no load reaches past the window.
 TEST(JsonScanTest, EveryFormMarksEveryByteAsTheRule) {
-  const std::vector<int> edges = {0,   1,    '\t', '\n', '\r', 0x1F, ' ',  '"', '\\',
-                                  'a', 0x7E, 0x7F, 0x80, 0x81, 0xC0, 0xFE, 0xFF};
-  for (const size_t window_size : {size_t{16}, size_t{32}}) {
-    GuardedBytes guarded(std::string(window_size, 'a'));
-    char* window = guarded.data();
-    for (const int background : edges) {
-      for (int value = 0; value < 256; ++value) {
-        for (size_t place = 0; place < window_size; ++place) {
-          std::memset(window, background, window_size);
-          window[place] = static_cast<char>(value);
-          char where[64];
-          std::snprintf(where, sizeof where, "byte %d at %zu of %zu on %d", value, place,
-                        window_size, background);
-          ExpectForm<simd_scan::Word>("word", window, window_size, where);
-          ExpectForm<simd_scan::Words>("words", window, window_size, where);
+  vandrel::test_support::ForEachEdgeWindow(
+      [](const char* window, size_t window_size, const char* where) {
+        ExpectForm<simd_scan::Word>("word", window, window_size, where);
+        ExpectForm<simd_scan::Words>("words", window, window_size, where);
 #if defined(VANDREL_SIMD_SCAN_SSE2)
-          ExpectForm<simd_scan::Sse2>("sse2", window, window_size, where);
+        ExpectForm<simd_scan::Sse2>("sse2", window, window_size, where);
 #endif
 #if defined(VANDREL_SIMD_SCAN_NEON)
-          ExpectForm<simd_scan::Neon>("neon", window, window_size, where);
+        ExpectForm<simd_scan::Neon>("neon", window, window_size, where);
 #endif
-          if (HasFatalFailure()) return;
-        }
-      }
-    }
-  }
+        return !::testing::Test::HasFatalFailure();
+      });
 }
 
 TEST(JsonScanTest, EmptyRangeStopsAtOnce) {

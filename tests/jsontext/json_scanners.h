@@ -1,14 +1,18 @@
 // The scans of json_scan.h as rows for the scan tests: each as the library
 // calls it (the build's form) and over each form the machine runs, with the
-// byte-wise rule it must keep. Shared by the host's test and the 32-bit ARM
+// byte-wise rule it must keep; the classes the primitive marks; and the
+// windows of bytes every form is held to. Shared by the host's test and the 32-bit ARM
 // program, which has no GoogleTest.
 #ifndef VANDREL_TESTS_JSONTEXT_JSON_SCANNERS_H
 #define VANDREL_TESTS_JSONTEXT_JSON_SCANNERS_H
 
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "guarded_bytes.h"
 #include "jsontext/json_scan.h"
 
 namespace vandrel::test_support {
@@ -59,6 +63,56 @@ inline std::vector<Scanner> Scanners() {
   AddScanForm<simd_scan::Neon>("neon", &all);
 #endif
   return all;
+}
+
+// The comparisons of the scans, and the scans' own classes, each with its
+// byte-wise definition, in the order the tests classify a block.
+struct Classification {
+  const char* name;
+  bool (*marks)(unsigned char);
+};
+
+constexpr std::size_t kClasses = 10;
+
+inline const Classification kClassifications[kClasses] = {
+    {"equal to '\"'", [](unsigned char c) { return c == '"'; }},
+    {"equal to 0", [](unsigned char c) { return c == 0; }},
+    {"equal to 0x80", [](unsigned char c) { return c == 0x80; }},
+    {"equal to 0xFF", [](unsigned char c) { return c == 0xFF; }},
+    {"signed below 0x20", [](unsigned char c) { return c < 0x20 || c >= 0x80; }},
+    {"signed below 1", [](unsigned char c) { return c < 1 || c >= 0x80; }},
+    {"signed below 0x7F", [](unsigned char c) { return c < 0x7F || c >= 0x80; }},
+    {"plain stop", json_scan::PlainStop::At},
+    {"raw stop", json_scan::RawStop::At},
+    {"space stop", json_scan::SpaceStop::At},
+};
+
+// Every byte value at every place of windows of 16 and 32 bytes, on
+// backgrounds of the bytes at the rules' edges, each window's last byte the
+// last before an inaccessible page: check(window, size, where) for each,
+// until it returns false.
+template <typename Check>
+void ForEachEdgeWindow(Check check) {
+  const int edges[] = {0,   1,    '\t', '\n', '\r', 0x1F, ' ',  '"', '\\',
+                       'a', 0x7E, 0x7F, 0x80, 0x81, 0xC0, 0xFE, 0xFF};
+  for (const std::size_t window_size : {std::size_t{16}, std::size_t{32}}) {
+    GuardedBytes guarded(std::string(window_size, 'a'));
+    char* window = guarded.data();
+    for (const int background : edges) {
+      for (int value = 0; value < 256; ++value) {
+        for (std::size_t place = 0; place < window_size; ++place) {
+          std::memset(window, background, window_size);
+          window[place] = static_cast<char>(value);
+          char where[64];
+          std::snprintf(where, sizeof where, "byte %d at %zu of %zu on %d", value, place,
+                        window_size, background);
+          if (!check(static_cast<const char*>(window), window_size,
+                     static_cast<const char*>(where)))
+            return;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace vandrel::test_support
