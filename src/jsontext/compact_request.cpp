@@ -30,6 +30,7 @@ using request_layout::Container;
 using request_layout::Layout;
 using request_layout::Object;
 using request_layout::OpenMember;
+namespace plain_value = plain_object::plain_value;
 
 uint32_t Offset(size_t value) { return static_cast<uint32_t>(value); }
 
@@ -119,7 +120,7 @@ class CompactRequestWriter {
   // inside jsoncpp's depth limit too.
   static constexpr size_t kTriedDepths = 64;
   static constexpr uint8_t kSkipsAfterAMiss = 8;
-  static_assert(kTriedDepths + 2 < jsoncpp::kMaxDepth, "");
+  static_assert(kTriedDepths + 1 + plain_object::kArrayLevels < jsoncpp::kMaxDepth, "");
 
   Layout& layout_;
   std::vector<Container>& containers_;
@@ -196,15 +197,11 @@ __attribute__((noinline)) const char* CompactRequestWriter::ReadStringSlowly(con
       continue;
     }
     // Three-byte steps one after another, as in CJK text: written here.
-    const auto three_byte_step = [end = end_](const char* q) {
-      return end - q >= 3 && IsPlainThreeByteLead(static_cast<unsigned char>(q[0])) &&
-             json_scan::IsRaw(q[1]) && json_scan::IsRaw(q[2]);
-    };
-    if (three_byte_step(p)) {
+    if (plain_value::IsThreeByteStep(p, end_)) {
       do {
         text.Commit(EscapeThreeByteStep(p, text.Room(6)));
         p += 3;
-      } while (three_byte_step(p));
+      } while (plain_value::IsThreeByteStep(p, end_));
       continue;
     }
     const size_t length = QuoteStepLength(c);
@@ -292,17 +289,25 @@ const char* CompactRequestWriter::ReadScalar(const char* p) {
 // inside jsoncpp's limit of containers. Members of compact text whose key
 // and value are both plain (plain_object.h) and that a further member
 // follows, "key":value,"next", are most of a request: their text stands in
-// the request as the writer writes it, so each is recorded and copied here
-// in one step, its key's place in the request kept. Returns the key of the
-// first member that is not such one, for the walk to read as any other.
+// the request as the writer writes it, but for the three-byte steps that
+// are escaped on the way, so each is recorded and copied here in one step,
+// its key's place in the request kept. Returns the key of the first member
+// that is not such one, for the walk to read as any other.
 const char* CompactRequestWriter::PlainMembers(const char* p) {
   constexpr size_t kCopied = 32;
   TextBuffer& text = layout_.text;
   const uint32_t objects = Offset(layout_.objects.size());
   while (end_ - p >= 64) {
-    const size_t key_size = json_scan::PlainRun16(p + 1);
-    if (key_size == 16 || p[1 + key_size] != '"' || p[2 + key_size] != ':') break;
-    const char* const value_end = plain_object::PlainValueEnd(p + key_size + 3, end_);
+    bool steps = false;
+    size_t key_size = json_scan::PlainRun16(p + 1);
+    const char* key_end = p + key_size + 2;  // past its closing quote
+    if (key_size == 16 || p[1 + key_size] != '"') {
+      key_end = plain_value::StringEnd(p, end_, &steps);
+      if (key_end == nullptr || key_end == end_) break;
+      key_size = static_cast<size_t>(key_end - p - 2);
+    }
+    if (*key_end != ':') break;
+    const char* const value_end = plain_object::PlainValueEnd(key_end + 1, end_, &steps);
     if (value_end == nullptr || end_ - value_end < 2 || value_end[0] != ',' || value_end[1] != '"')
       break;
     const size_t size = static_cast<size_t>(value_end - p);
@@ -312,7 +317,10 @@ const char* CompactRequestWriter::PlainMembers(const char* p) {
     member.key = p + 1;
     member.key_size = Offset(key_size);
     member.key_head = request_layout::KeyHead(member.key, key_size, 16);
-    if (size <= kCopied) {
+    if (steps) {
+      // Each three-byte step is written in six bytes.
+      text.Commit(EscapeThreeByteSteps(p, size, text.Room(2 * size)));
+    } else if (size <= kCopied) {
       char* room = text.Room(kCopied);
       std::memcpy(room, p, 16);
       std::memcpy(room + 16, p + 16, 16);
@@ -329,8 +337,8 @@ const char* CompactRequestWriter::PlainMembers(const char* p) {
 // A member's key at p (its quote): written, and recorded with its place.
 const char* CompactRequestWriter::Key(const char* p) {
   // jsoncpp refuses a value past its depth limit, which the walk tells; a
-  // plain array's elements are one level further in.
-  if (containers_.size() + 1 < jsoncpp::kMaxDepth) p = PlainMembers(p);
+  // plain array's elements are up to kArrayLevels further in.
+  if (containers_.size() + plain_object::kArrayLevels < jsoncpp::kMaxDepth) p = PlainMembers(p);
   OpenMember& member = layout_.open_members.emplace_back();
   member.place.text_begin = Offset(layout_.text.size());
   member.place.first_object = Offset(layout_.objects.size());

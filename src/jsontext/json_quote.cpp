@@ -81,6 +81,26 @@ char* EscapeUntil(const char** s, const char* stop, const char* end, char* out) 
 
 }  // namespace
 
+char* EscapeThreeByteSteps(const char* s, size_t count, char* out) {
+  const char* const end = s + count;
+  while (s < end) {
+    // Between the steps, words of ASCII are copied whole: every byte from
+    // 0x80 up there begins a step.
+    uint64_t word;
+    if (end - s >= 8 && (std::memcpy(&word, s, 8), (word & 0x8080808080808080u) == 0)) {
+      std::memcpy(out, &word, 8);
+      s += 8;
+      out += 8;
+    } else if (static_cast<unsigned char>(*s) < 0x80) {
+      *out++ = *s++;
+    } else {
+      out = EscapeThreeByteStep(s, out);
+      s += 3;
+    }
+  }
+  return out;
+}
+
 char* EscapeOne(const char** s, const char* end, char* out) {
   const unsigned char c = static_cast<unsigned char>(**s);
   if (c < 0x80) {

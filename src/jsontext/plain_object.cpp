@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "jsontext/json_quote.h"
 #include "jsontext/json_scan.h"
 #include "jsontext/request_layout.h"
 #include "jsontext/simd_scan.h"
@@ -55,10 +56,14 @@ void FindOrder(const Found* found, size_t count, uint64_t run, Order* order) {
   order->run = run;
   order->count = static_cast<uint32_t>(count);
   order->written_count = 0;
+  order->key_steps = false;
   for (size_t i = 0; i < count; ++i) {
     order->keys[i] = found[i].key;
     order->heads[i] = found[i].head;
     order->sizes[i] = found[i].key_size;
+    for (uint32_t k = 0; k < found[i].key_size; ++k) {
+      if (static_cast<unsigned char>(found[i].key[k]) >= 0x80) order->key_steps = true;
+    }
     const bool superseded =
         i + 1 < count && CompareKeys(found[sorted[i]], found[sorted[i + 1]]) == 0;
     if (!superseded) order->written[order->written_count++] = sorted[i];
@@ -110,6 +115,9 @@ const char* WriteOne(const char* p, const char* end, uint64_t run, Orders* order
   // stood in the request, which one look at the bytes settles.
   const Order* const latest = orders->latest.run == run ? &orders->latest : nullptr;
   bool as_latest = latest != nullptr;
+  // Whether a key or a value has three-byte steps; the keys held to the
+  // latest order's have them when that order's keys do.
+  bool steps = latest != nullptr && latest->key_steps;
   const char* q = p + 1;
   for (;;) {
     if (q == end || *q != '"' || count == kMostMembers) return nullptr;
@@ -119,10 +127,10 @@ const char* WriteOne(const char* p, const char* end, uint64_t run, Orders* order
       key_end = q + latest->sizes[count] + 2;
     } else {
       as_latest = false;
-      key_end = plain_value::StringEnd(q, end);
+      key_end = plain_value::StringEnd(q, end, &steps);
       if (key_end == nullptr || key_end == end || *key_end != ':') return nullptr;
     }
-    const char* const value_end = PlainValueEnd(key_end + 1, end);
+    const char* const value_end = PlainValueEnd(key_end + 1, end, &steps);
     if (value_end == nullptr || value_end == end) return nullptr;
     Found& member = found[count++];
     member.key = q + 1;
@@ -141,21 +149,29 @@ const char* WriteOne(const char* p, const char* end, uint64_t run, Orders* order
   const Order& order =
       as_latest && count == latest->count ? *latest : OrderOf(found, count, end, run, orders);
   // Members of up to kSlack bytes are copied as kSlack bytes, from a request
-  // that has them and into room that has them.
+  // that has them and into room that has them. With three-byte steps, each
+  // written in six bytes, the text may take twice its room in the request.
   constexpr size_t kSlack = 32;
-  char* const start = text->Room(total + kSlack);
-  char* o = start;
+  char* o = text->Room((steps ? 2 * total : total) + kSlack);
   *o++ = '{';
-  for (uint32_t i = 0; i < order.written_count; ++i) {
-    if (i > 0) *o++ = ',';
-    const Found& member = found[order.written[i]];
-    if (member.size <= kSlack && end - member.text >= static_cast<std::ptrdiff_t>(kSlack)) {
-      std::memcpy(o, member.text, 16);
-      std::memcpy(o + 16, member.text + 16, 16);
-    } else {
-      std::memcpy(o, member.text, member.size);
+  if (steps) {
+    for (uint32_t i = 0; i < order.written_count; ++i) {
+      if (i > 0) *o++ = ',';
+      const Found& member = found[order.written[i]];
+      o = EscapeThreeByteSteps(member.text, member.size, o);
     }
-    o += member.size;
+  } else {
+    for (uint32_t i = 0; i < order.written_count; ++i) {
+      if (i > 0) *o++ = ',';
+      const Found& member = found[order.written[i]];
+      if (member.size <= kSlack && end - member.text >= static_cast<std::ptrdiff_t>(kSlack)) {
+        std::memcpy(o, member.text, 16);
+        std::memcpy(o + 16, member.text + 16, 16);
+      } else {
+        std::memcpy(o, member.text, member.size);
+      }
+      o += member.size;
+    }
   }
   *o++ = '}';
   text->Commit(o);

@@ -1,15 +1,17 @@
 // A leaf object of compact plain text, written in jsoncpp's order in one
 // step: the records of a request's arrays, mostly.
 //
-// A plain value is one that jsoncpp writes as it stands in compact text: a
-// string of plain bytes (json_scan.h), an integer of strict form up to 18
-// digits (which always fits) other than -0, true, false, null, or an array
-// of such scalars. A plain object holds only members with a plain key and a
-// plain value, with no whitespace anywhere: its text in jsoncpp's order is
-// '{', its members' "key":value texts as they stand in the request, sorted
-// by key (byte order, a key before the longer keys it begins, the last of
-// equal keys kept) and joined by commas, and '}'. Anything else is not
-// plain, and nothing is written for it.
+// A plain value is one that jsoncpp writes as it stands in compact text,
+// but for its three-byte UTF-8 steps: a string of plain bytes (json_scan.h)
+// and such steps (CJK text, mostly), each of which the writer writes as
+// \uXXXX; an integer of strict form up to 18 digits (which always fits)
+// other than -0, true, false, null, or an array of such scalars and arrays
+// of them. A plain object holds only members with a plain key and a plain
+// value, with no whitespace anywhere: its text in jsoncpp's order is '{',
+// its members' "key":value texts as they stand in the request, their steps
+// escaped, sorted by key (byte order, a key before the longer keys it
+// begins, the last of equal keys kept) and joined by commas, and '}'.
+// Anything else is not plain, and nothing is written for it.
 #ifndef VANDREL_JSONTEXT_PLAIN_OBJECT_H
 #define VANDREL_JSONTEXT_PLAIN_OBJECT_H
 
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "jsontext/json_quote.h"
 #include "jsontext/json_scan.h"
 #include "jsontext/text_buffer.h"
 
@@ -31,6 +34,7 @@ struct Order {
   uint64_t run = 0;  // the call it was found in; older ones are void
   uint32_t count = 0;
   uint32_t written_count = 0;
+  bool key_steps = false;  // whether any key has three-byte steps
   const char* keys[kMostMembers];
   uint64_t heads[kMostMembers];  // the first eight bytes of each, big-endian, zeros past its end
   uint32_t sizes[kMostMembers];
@@ -46,17 +50,50 @@ struct Orders {
 
 namespace plain_value {
 
-// Most strings close within a block, which one look finds.
-inline const char* StringEnd(const char* p, const char* end) {
+// A three-byte step the writer escapes without a look at its other bytes
+// (json_quote.h), all of them before `end`: neither of those may end the
+// string or begin an escape.
+inline bool IsThreeByteStep(const char* q, const char* end) {
+  return end - q >= 3 && IsPlainThreeByteLead(static_cast<unsigned char>(q[0])) &&
+         json_scan::IsRaw(q[1]) && json_scan::IsRaw(q[2]);
+}
+
+// The rest of a string from `stop`, where its plain run ends: three-byte
+// steps and plain runs up to the closing quote. A run of steps (CJK text)
+// is taken a step at a time. Out of line: most strings have none.
+__attribute__((noinline)) inline const char* StepsThenEnd(const char* stop, const char* end) {
+  while (stop < end) {
+    const unsigned char c = static_cast<unsigned char>(*stop);
+    if (c == '"') return stop + 1;
+    if (IsThreeByteStep(stop, end)) {
+      stop += 3;
+    } else if (json_scan::IsPlain(c)) {
+      stop = json_scan::ScanPlain(stop + 1, end);
+    } else {
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// Most strings close within a block, which one look finds. *steps is set
+// when the string has three-byte steps (or when it is not plain after all).
+inline const char* StringEnd(const char* p, const char* end, bool* steps) {
   const char* stop;
   if (end - p > 16) {
     const size_t run = json_scan::PlainRun16(p + 1);
-    if (run < 16) return p[1 + run] == '"' ? p + run + 2 : nullptr;
+    if (run < 16) {
+      if (p[1 + run] == '"') return p + run + 2;
+      *steps = true;
+      return StepsThenEnd(p + 1 + run, end);
+    }
     stop = json_scan::ScanPlain(p + 17, end);
   } else {
     stop = json_scan::ScanPlain(p + 1, end);
   }
-  return stop < end && *stop == '"' ? stop + 1 : nullptr;
+  if (stop < end && *stop == '"') return stop + 1;
+  *steps = true;
+  return StepsThenEnd(stop, end);
 }
 
 inline const char* LiteralEnd(const char* p, const char* end, const char* word, size_t size) {
@@ -83,10 +120,10 @@ inline const char* IntegerEnd(const char* p, const char* end) {
 }
 
 // A plain value other than an array.
-inline const char* ScalarEnd(const char* p, const char* end) {
+inline const char* ScalarEnd(const char* p, const char* end, bool* steps) {
   switch (*p) {
     case '"':
-      return StringEnd(p, end);
+      return StringEnd(p, end, steps);
     case 't':
       return LiteralEnd(p, end, "true", 4);
     case 'f':
@@ -98,12 +135,19 @@ inline const char* ScalarEnd(const char* p, const char* end) {
   }
 }
 
-inline const char* ArrayEnd(const char* p, const char* end) {
+// An array whose elements are scalars or, in an outer array only, arrays
+// of scalars: a plain value holds at most two levels of arrays.
+template <bool kInside = false>
+inline const char* ArrayEnd(const char* p, const char* end, bool* steps) {
   ++p;
   if (p < end && *p == ']') return p + 1;
   for (;;) {
     if (p == end) return nullptr;
-    p = ScalarEnd(p, end);
+    if constexpr (!kInside) {
+      p = *p == '[' ? ArrayEnd<true>(p, end, steps) : ScalarEnd(p, end, steps);
+    } else {
+      p = ScalarEnd(p, end, steps);
+    }
     if (p == nullptr || p == end) return nullptr;
     if (*p == ']') return p + 1;
     if (*p++ != ',') return nullptr;
@@ -112,12 +156,16 @@ inline const char* ArrayEnd(const char* p, const char* end) {
 
 }  // namespace plain_value
 
-// The end of the plain value at p, or null when it is not one. Reads
-// nothing at or past `end`. In line: the request writer tries most of a
-// request's values.
-inline const char* PlainValueEnd(const char* p, const char* end) {
+// The levels of arrays a plain value may hold, whose elements are that
+// many levels further in than the value.
+constexpr size_t kArrayLevels = 2;
+
+// The end of the plain value at p, or null when it is not one; *steps is
+// set when it has three-byte steps. Reads nothing at or past `end`. In
+// line: the request writer tries most of a request's values.
+inline const char* PlainValueEnd(const char* p, const char* end, bool* steps) {
   if (p == end) return nullptr;
-  return *p == '[' ? plain_value::ArrayEnd(p, end) : plain_value::ScalarEnd(p, end);
+  return *p == '[' ? plain_value::ArrayEnd(p, end, steps) : plain_value::ScalarEnd(p, end, steps);
 }
 
 // For the object at p (its '{'): when it is plain, appends its text in

@@ -224,6 +224,29 @@ const std::vector<std::pair<std::string, CompactRequest>> kPlainMemberShapes = {
     {R"("k":1.)", kLeftToJsoncpp},
     {R"("k":+1)", kLeftToJsoncpp},
     {"\"k\":\"a\x01\"", kWritten},
+    // Three-byte steps, which the writer escapes: in keys and values, alone,
+    // among plain bytes, at the edges of a block, of every lead the writer
+    // takes whole, with other bytes of any kind after the lead, and steps
+    // the writer does not take whole (E0, ED, cut by the closing quote).
+    {"\"\xE5\x90\x8D\xE7\xA7\xB0\":\"\xE5\xAE\x9D\xE7\x9F\xB3\xE7\xA4\xBC\xE5\x8C\x85 12\"", kWritten},
+    {"\"k\":\"fifteen bytes \xE5\xAE\x9D\"", kWritten},
+    {"\"k\":\"fourteen bytes\xE5\xAE\x9D\"", kWritten},
+    {"\"k\":\"thirteen byte\xE5\xAE\x9D.\"", kWritten},
+    {"\"sixteen-byte-ke\xE5\xAE\x9D\":1", kWritten},
+    {"\"k\":\"\xE1\x80\x80\xEC\xBF\xBF\xEE\x80\x80\xEF\xBF\xBF\"", kWritten},
+    {"\"k\":\"\xE5" "ab\xE5\x01\x7F\xE5\xE5\xE5\"", kWritten},
+    {"\"k\":[\"\xE5\xAE\x9D\",1,[\"\xE7\x9F\xB3\"]]", kWritten},
+    {"\"k\":\"\xE0\xA0\x80\"", kWritten},
+    {"\"k\":\"\xED\x9F\xBF\"", kWritten},
+    {"\"k\":\"\xE5\xAE\"", kWritten},
+    {"\"k\":\"\xE5\"", kWritten},
+    {"\"k\":\"\xE5\\\"x\"", kWritten},
+    {"\"k\":\"\xE5\xAE\x9D\\n\"", kWritten},
+    // Arrays in arrays: two levels are copied, a third is walked.
+    {R"("k":[[1,"a"],[],2,[[]]])", kWritten},
+    {R"("k":[[[1]]])", kWritten},
+    {R"("k":[1,[2,[3,[4]]]])", kWritten},
+    {R"("k":[[1],[2,)", kLeftToJsoncpp},
 };
 // clang-format on
 
@@ -270,6 +293,12 @@ const std::vector<std::pair<std::string, CompactRequest>> kPlainObjects = {
     {R"({"b":-0,"a":[-0]})", kWritten},
     {R"({"b":"\u0041","a":1})", kWritten},
     {"{\"b\":\"\xE5\xAE\x9D\",\"a\":1}", kWritten},
+    {"{\"\xE9\xA2\x9C\xE8\x89\xB2\":\"red\",\"level\":3}", kWritten},
+    {"{\"\xE6\x95\xB0\":1,\"\xE5\x90\x8D\":\"\xE5\xAE\x9D \xE7\x9F\xB3\",\"a\":[\"\xE7\xA4\xBC\"],\"\xE6\x95\xB0\":2}", kWritten},
+    {"{\"a\":\"a long value of plain bytes and steps: \xE5\xAE\x9D\xE7\x9F\xB3\xE7\xA4\xBC\xE5\x8C\x85\",\"b\":1}", kWritten},
+    {"{\"b\":\"\xE5\xAE\",\"a\":1}", kWritten},
+    {"{\"b\":\"\xED\xA0\x80\",\"a\":1}", kWritten},
+    {R"({"b":[[1,"x"],[]],"a":[[],[[2]]]})", kWritten},
     {R"({"b": 1,"a":2})", kWritten},
     {R"({"b":1 ,"a":2})", kWritten},
     {R"({"b":[1 ],"a":2})", kWritten},
@@ -316,8 +345,11 @@ TEST(RoadBoundsTest, EveryPrefixReadsNoFurtherThanItsEnd) {
       "false,null],\"o\":{\"\\u006b\":1,\"k\":2},\n                    "
       "\"t\":\"\xE5\xAE\x9D\xE7\x9F\xB3\xE4\xB8\","
       "\"u\":\"a plain run of more than sixteen bytes\",\"v\":{\"p9\":\"plain\",\"p1\":1234,"
-      "\"p5\":-42,\"p3\":\"another plain value\",\"p0\":0,\"p7\":\"x\",\"p2\":18,\"p4\":7},"
-      "\"w\":[{\"b\":1,\"a\":[true,null,\"x\",-12]},{\"b\":2,\"a\":[]},{\"b\":false}],"
+      "\"p5\":-42,\"p3\":\"another plain value\",\"p0\":0,\"p7\":\"x\",\"p2\":18,\"p4\":7,"
+      "\"\xE5\x90\x8D\":\"\xE5\xAE\x9D \xE7\x9F\xB3\",\"p6\":[[1],[\"\xE7\xA4\xBC\"]],\"p8\":0},"
+      "\"w\":[{\"b\":1,\"a\":[true,null,\"x\",-12]},{\"b\":2,\"a\":[]},{\"b\":false},"
+      "{\"\xE9\xA2\x9C\":\"\xE7\xBA\xA2\",\"c\":[[2,\"\xE7\xA4\xBC\"],[]]},"
+      "{\"\xE9\xA2\x9C\":\"\xE7\xBB\xBF\",\"c\":[]}],"
       "\"x\":\"a plain string of more than sixty-four bytes, which some prefix ends "
       "with\",\"y\":1} \n";
   const std::string common = vandrel::CompactJson(vandrel::test_support::Corpus::Commons()[2]);
