@@ -84,14 +84,28 @@ char* EscapeUntil(const char** s, const char* stop, const char* end, char* out) 
 char* EscapeThreeByteSteps(const char* s, size_t count, char* out) {
   const char* const end = s + count;
   while (s < end) {
-    // Between the steps, words of ASCII are copied whole: every byte from
-    // 0x80 up there begins a step.
-    uint64_t word;
-    if (end - s >= 8 && (std::memcpy(&word, s, 8), (word & 0x8080808080808080u) == 0)) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Between the steps every byte from 0x80 up begins one: a word is
+    // copied whole, and its ASCII bytes before the first such byte kept.
+    if (end - s >= 8) {
+      uint64_t word;
+      std::memcpy(&word, s, 8);
       std::memcpy(out, &word, 8);
-      s += 8;
-      out += 8;
-    } else if (static_cast<unsigned char>(*s) < 0x80) {
+      const uint64_t high = word & 0x8080808080808080u;
+      if (high == 0) {
+        s += 8;
+        out += 8;
+        continue;
+      }
+      const size_t ascii = static_cast<size_t>(__builtin_ctzll(high)) / 8;
+      s += ascii;
+      out += ascii;
+      out = EscapeThreeByteStep(s, out);
+      s += 3;
+      continue;
+    }
+#endif
+    if (static_cast<unsigned char>(*s) < 0x80) {
       *out++ = *s++;
     } else {
       out = EscapeThreeByteStep(s, out);

@@ -152,6 +152,7 @@ const char* WriteOne(const char* p, const char* end, uint64_t run, Orders* order
   // that has them and into room that has them. With three-byte steps, each
   // written in six bytes, the text may take twice its room in the request.
   constexpr size_t kSlack = 32;
+  static_assert(kSlack >= kStepsSlack, "");
   char* o = text->Room((steps ? 2 * total : total) + kSlack);
   *o++ = '{';
   if (steps) {
