@@ -97,8 +97,8 @@ class CompactRequestWriter {
       --skips_[depth];
       return nullptr;
     }
-    const char* after = plain_object::WritePlainObject(
-        p, end_, !containers_.back().is_object, layout_.run, &layout_.plain_orders, &layout_.text);
+    const char* after = plain_object::WritePlainObject(p, end_, !containers_.back().is_object,
+                                                       layout_.run, &layout_.plain, &layout_.text);
     if (after == nullptr) skips_[depth] = kSkipsAfterAMiss;
     return after;
   }
@@ -120,7 +120,9 @@ class CompactRequestWriter {
   // inside jsoncpp's depth limit too.
   static constexpr size_t kTriedDepths = 64;
   static constexpr uint8_t kSkipsAfterAMiss = 8;
-  static_assert(kTriedDepths + 1 + plain_object::kArrayLevels < jsoncpp::kMaxDepth, "");
+  static_assert(kTriedDepths + plain_object::Scratch::kLevels + plain_object::kArrayLevels <
+                    jsoncpp::kMaxDepth,
+                "");
 
   Layout& layout_;
   std::vector<Container>& containers_;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "jsontext/json_number.h"
 #include "jsontext/json_quote.h"
 #include "jsontext/json_scan.h"
 #include "jsontext/request_layout.h"
@@ -11,7 +12,8 @@
 namespace vandrel::plain_object {
 namespace {
 
-// A member as read: its key, and its "key":value text in the request.
+// A member as read: its key, and its "key":value text: in the request, or,
+// when `text` is null, in the level's made text.
 struct Found {
   const char* key;
   uint64_t head;
@@ -104,10 +106,45 @@ const Order& OrderOf(Found* found, size_t count, const char* end, uint64_t run, 
 
 namespace {
 
-// One plain object at p, as WritePlainObject writes it.
-const char* WriteOne(const char* p, const char* end, uint64_t run, Orders* orders,
+template <size_t kLevel>
+const char* WriteOne(const char* p, const char* end, uint64_t run, Scratch* scratch,
+                     TextBuffer* text);
+
+// The text of a member whose value at `value` is not plain: its "key": at
+// q, of `key_text` bytes, with its steps escaped, then a real as the writer
+// writes it or, outside an object, a plain object in its order. Appended
+// to `made`; returns the end of the value, or null when it is not such one.
+template <size_t kLevel>
+const char* MakeMember(const char* q, size_t key_text, const char* value, const char* end,
+                       uint64_t run, Scratch* scratch, TextBuffer* made) {
+  if (value == end) return nullptr;
+  made->Commit(EscapeThreeByteSteps(q, key_text, made->Room(2 * key_text + kStepsSlack)));
+  if (*value == '{') {
+    if constexpr (kLevel + 1 < Scratch::kLevels) {
+      return WriteOne<kLevel + 1>(value, end, run, scratch, made);
+    }
+    return nullptr;
+  }
+  if (*value != '-' && !json_scan::IsDigit(*value)) return nullptr;
+  json_scan::NumberToken token;
+  if (!json_scan::ScanNumber(value, end, &token) || token.integer) return nullptr;
+  double real = 0;
+  if (!ReadJsonReal(value, static_cast<size_t>(token.end - value), &real)) return nullptr;
+  made->Commit(WriteJsonReal(real, made->Room(kMaxNumberText)));
+  return token.end;
+}
+
+// One plain object at p, as WritePlainObject writes it, at a level of
+// objects inside such objects.
+template <size_t kLevel>
+const char* WriteOne(const char* p, const char* end, uint64_t run, Scratch* scratch,
                      TextBuffer* text) {
+  Orders* const orders = &scratch->orders[kLevel];
+  TextBuffer& made = scratch->made[kLevel];
+  made.clear();
+  bool made_any = false;
   Found found[kMostMembers];
+  uint32_t made_at[kMostMembers];  // where each member's text is made, if it is
   size_t count = 0;
   size_t total = 1;  // '{', then each member's text and a comma or '}'
   // The records of an array have the keys of the one before, mostly: each
@@ -130,20 +167,28 @@ const char* WriteOne(const char* p, const char* end, uint64_t run, Orders* order
       key_end = plain_value::StringEnd(q, end, &steps);
       if (key_end == nullptr || key_end == end || *key_end != ':') return nullptr;
     }
-    const char* const value_end = PlainValueEnd(key_end + 1, end, &steps);
-    if (value_end == nullptr || value_end == end) return nullptr;
     Found& member = found[count++];
     member.key = q + 1;
     member.key_size = static_cast<uint32_t>(key_end - 1 - member.key);
-    member.text = q;
-    member.size = static_cast<uint32_t>(value_end - q);
-    total += member.size + 1;
-    if (*value_end == '}') {
-      q = value_end + 1;
-      break;
+    // A real's integer part is a plain value that a member does not end.
+    const char* value_end = PlainValueEnd(key_end + 1, end, &steps);
+    if (value_end != nullptr && value_end != end && (*value_end == ',' || *value_end == '}')) {
+      member.text = q;
+      member.size = static_cast<uint32_t>(value_end - q);
+    } else {
+      const size_t at = made.size();
+      value_end = MakeMember<kLevel>(q, static_cast<size_t>(key_end + 1 - q), key_end + 1, end, run,
+                                     scratch, &made);
+      if (value_end == nullptr || value_end == end || (*value_end != ',' && *value_end != '}'))
+        return nullptr;
+      member.text = nullptr;
+      made_at[count - 1] = static_cast<uint32_t>(at);
+      member.size = static_cast<uint32_t>(made.size() - at);
+      made_any = true;
     }
-    if (*value_end != ',') return nullptr;
+    total += member.size + 1;
     q = value_end + 1;
+    if (*value_end == '}') break;
   }
 
   const Order& order =
@@ -155,11 +200,19 @@ const char* WriteOne(const char* p, const char* end, uint64_t run, Orders* order
   static_assert(kSlack >= kStepsSlack, "");
   char* o = text->Room((steps ? 2 * total : total) + kSlack);
   *o++ = '{';
-  if (steps) {
+  if (steps || made_any) {
     for (uint32_t i = 0; i < order.written_count; ++i) {
       if (i > 0) *o++ = ',';
       const Found& member = found[order.written[i]];
-      o = EscapeThreeByteSteps(member.text, member.size, o);
+      if (member.text == nullptr) {
+        std::memcpy(o, made.data() + made_at[order.written[i]], member.size);
+        o += member.size;
+      } else if (steps) {
+        o = EscapeThreeByteSteps(member.text, member.size, o);
+      } else {
+        std::memcpy(o, member.text, member.size);
+        o += member.size;
+      }
     }
   } else {
     for (uint32_t i = 0; i < order.written_count; ++i) {
@@ -182,14 +235,14 @@ const char* WriteOne(const char* p, const char* end, uint64_t run, Orders* order
 }  // namespace
 
 const char* WritePlainObject(const char* p, const char* end, bool in_array, uint64_t run,
-                             Orders* orders, TextBuffer* text) {
-  const char* after = WriteOne(p, end, run, orders, text);
+                             Scratch* scratch, TextBuffer* text) {
+  const char* after = WriteOne<0>(p, end, run, scratch, text);
   if (after == nullptr || !in_array) return after;
   // The records that follow it in its array, while they are plain.
   while (end - after >= 2 && after[0] == ',' && after[1] == '{') {
     const size_t size = text->size();
     text->Put(',');
-    const char* next = WriteOne(after + 1, end, run, orders, text);
+    const char* next = WriteOne<0>(after + 1, end, run, scratch, text);
     if (next == nullptr) {
       text->Commit(text->data() + size);
       break;

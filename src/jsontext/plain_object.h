@@ -1,17 +1,20 @@
-// A leaf object of compact plain text, written in jsoncpp's order in one
-// step: the records of a request's arrays, mostly.
+// An object of compact plain text, written in jsoncpp's order in one step:
+// the records of a request's arrays, mostly.
 //
 // A plain value is one that jsoncpp writes as it stands in compact text,
 // but for its three-byte UTF-8 steps: a string of plain bytes (json_scan.h)
 // and such steps (CJK text, mostly), each of which the writer writes as
 // \uXXXX; an integer of strict form up to 18 digits (which always fits)
 // other than -0, true, false, null, or an array of such scalars and arrays
-// of them. A plain object holds only members with a plain key and a plain
-// value, with no whitespace anywhere: its text in jsoncpp's order is '{',
-// its members' "key":value texts as they stand in the request, their steps
-// escaped, sorted by key (byte order, a key before the longer keys it
-// begins, the last of equal keys kept) and joined by commas, and '}'.
-// Anything else is not plain, and nothing is written for it.
+// of them. A plain object holds only members with a plain key and a value
+// that is plain, a real (a number with a fraction or an exponent), or, in
+// an object that is not itself inside one, a plain object; with no
+// whitespace anywhere. Its text in jsoncpp's order is '{', its members'
+// "key":value texts, sorted by key (byte order, a key before the longer
+// keys it begins, the last of equal keys kept) and joined by commas, and
+// '}'. A member's text is its text in the request with its steps escaped,
+// or, for a real or an object, its key so and the value as jsoncpp writes
+// it. Anything else is not plain, and nothing is written for it.
 #ifndef VANDREL_JSONTEXT_PLAIN_OBJECT_H
 #define VANDREL_JSONTEXT_PLAIN_OBJECT_H
 
@@ -46,6 +49,15 @@ struct Order {
 struct Orders {
   Order latest;
   Order before;
+};
+
+// What the writer keeps from one object to the next, for the objects it is
+// given and for the objects inside them: the orders, and the texts of the
+// members whose text it makes (reals, objects).
+struct Scratch {
+  static constexpr size_t kLevels = 2;
+  Orders orders[kLevels];
+  TextBuffer made[kLevels];
 };
 
 namespace plain_value {
@@ -177,7 +189,7 @@ inline const char* PlainValueEnd(const char* p, const char* end, bool* steps) {
 // point into. Reads nothing at or past `end`. Throws std::bad_alloc when
 // the text cannot grow.
 const char* WritePlainObject(const char* p, const char* end, bool in_array, uint64_t run,
-                             Orders* orders, TextBuffer* text);
+                             Scratch* scratch, TextBuffer* text);
 
 }  // namespace vandrel::plain_object
 

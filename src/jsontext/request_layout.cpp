@@ -128,6 +128,7 @@ void Layout::Clear() {
 size_t Layout::HeldBytes() const {
   size_t held = text.capacity() + keys.capacity() + decoded.capacity() + Held(open_members) +
                 Held(members) + Held(objects) + Held(containers) + Held(steps) + Held(orders);
+  for (const TextBuffer& made : plain.made) held += made.capacity();
   for (const KeyOrder& order : orders) held += Held(order.keys) + Held(order.written);
   return held;
 }
@@ -142,7 +143,7 @@ void Layout::Trim() {
                                                    static_cast<double>(text.capacity());
   if (KeepScratch(held, static_cast<size_t>(filled * static_cast<double>(held)), kKeptBytes))
     return;
-  for (TextBuffer* buffer : {&text, &keys, &decoded}) {
+  for (TextBuffer* buffer : {&text, &keys, &decoded, &plain.made[0], &plain.made[1]}) {
     if (buffer->capacity() > kKeptBytes) buffer->Release();
   }
   TrimVector(&open_members);

@@ -117,10 +117,10 @@ struct Layout {
   std::vector<Object> objects;
   std::vector<Container> containers;
   std::vector<Step> steps;
-  std::vector<KeyOrder> orders;       // kOrdersPerDepth a depth, the top-level object's first
-  plain_object::Orders plain_orders;  // of the plain objects, which are written in order at once
-  uint64_t run = 1;                   // the call the scratch serves; orders point into its request
-  bool orders_grew = false;           // an order's keys passed kKeptBytes
+  std::vector<KeyOrder> orders;  // kOrdersPerDepth a depth, the top-level object's first
+  plain_object::Scratch plain;   // of the plain objects, which are written in order at once
+  uint64_t run = 1;              // the call the scratch serves; orders point into its request
+  bool orders_grew = false;      // an order's keys passed kKeptBytes
 
   void Clear();
   void Trim();

@@ -139,6 +139,13 @@ INSTANTIATE_TEST_SUITE_P(
         RoadCase{"RecordsAtTwoDepths",
                  R"({"r":[{"b":{"d":1,"c":2},"a":1},{"b":{"d":3,"c":4},"a":2},{"b":{"c":5,"d":6},"a":3}],"s":{"b":1,"a":2}})",
                  kWritten},
+        RoadCase{"RecordsWithObjectsRealsAndCJK",
+                 "{\"r\":[{\"id\":0,\"\xE5\x90\x8D\":\"\xE5\xAE\x9D 0\",\"p\":{\"l\":0,\"\xE9\xA2\x9C\":\"red\"},\"d\":0.85},"
+                 "{\"id\":1,\"\xE5\x90\x8D\":\"\xE5\xAE\x9D 1\",\"p\":{\"l\":1,\"\xE9\xA2\x9C\":\"red\"}},"
+                 "{\"id\":2,\"\xE5\x90\x8D\":\"\xE5\xAE\x9D 2\",\"p\":{\"\xE9\xA2\x9C\":\"red\",\"l\":2},\"d\":0.5},"
+                 "{\"id\":3,\"p\":{\"l\":3,\"\xE9\xA2\x9C\":\"red\",\"m\":1.5}},"
+                 "{\"id\":4,\"\xE5\x90\x8D\":\"\xE5\xAE\x9D 4\",\"p\":{\"l\":4,\"\xE9\xA2\x9C\":\"red\"},\"d\":0.25}]}",
+                 kWritten},
         RoadCase{"RecordsOfManyMembers", "{\"r\":[" + Members(20, 1) + "," + Members(20, 1) + "," + Members(20, 2) + "]}",
                  kWritten},
         RoadCase{"Nested1000Levels", Nested(1000, ""), kWritten},
@@ -299,6 +306,21 @@ const std::vector<std::pair<std::string, CompactRequest>> kPlainObjects = {
     {"{\"b\":\"\xE5\xAE\",\"a\":1}", kWritten},
     {"{\"b\":\"\xED\xA0\x80\",\"a\":1}", kWritten},
     {R"({"b":[[1,"x"],[]],"a":[[],[[2]]]})", kWritten},
+    // Reals and objects inside, whose text the writer makes.
+    {R"({"b":0.85,"a":-0.0,"c":1e300,"d":1E-5,"e":0.1e1,"f":-12.5e+3,"g":5e-324})", kWritten},
+    {R"({"b":{"d":1,"c":2},"a":1})", kWritten},
+    {R"({"b":{"d":1,"d":2,"c":[3,[4]]},"a":{"x":0.5},"b":{"c":1}})", kWritten},
+    {"{\"b\":{\"d\":1.25,\"\xE9\xA2\x9C\":\"\xE5\xAE\x9D\"},\"\xE5\x90\x8D\":0.5,\"a\":[1]}", kWritten},
+    {R"({"b":{"c":{"d":1}},"a":1})", kWritten},
+    {R"({"b":{},"a":1})", kWritten},
+    {R"({"b":{"c":1} ,"a":1})", kWritten},
+    {R"({"b":-0,"a":1.5})", kWritten},
+    {R"({"b":1e400,"a":1})", kLeftToJsoncpp},
+    {R"({"b":1.5x,"a":1})", kLeftToJsoncpp},
+    {R"({"b":1.,"a":1})", kLeftToJsoncpp},
+    {R"({"b":{"c":1,},"a":1})", kLeftToJsoncpp},
+    {R"({"b":{"c":1)", kLeftToJsoncpp},
+    {R"({"b":1.5)", kLeftToJsoncpp},
     {R"({"b": 1,"a":2})", kWritten},
     {R"({"b":1 ,"a":2})", kWritten},
     {R"({"b":[1 ],"a":2})", kWritten},
