@@ -114,9 +114,11 @@ const char* WriteOne(const char* p, const char* end, uint64_t run, Scratch* scra
 // q, of `key_text` bytes, with its steps escaped, then a real as the writer
 // writes it or, outside an object, a plain object in its order. Appended
 // to `made`; returns the end of the value, or null when it is not such one.
+// Out of line: most members are plain.
 template <size_t kLevel>
-const char* MakeMember(const char* q, size_t key_text, const char* value, const char* end,
-                       uint64_t run, Scratch* scratch, TextBuffer* made) {
+__attribute__((noinline)) const char* MakeMember(const char* q, size_t key_text, const char* value,
+                                                 const char* end, uint64_t run, Scratch* scratch,
+                                                 TextBuffer* made) {
   if (value == end) return nullptr;
   made->Commit(EscapeThreeByteSteps(q, key_text, made->Room(2 * key_text + kStepsSlack)));
   if (*value == '{') {

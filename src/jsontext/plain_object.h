@@ -131,7 +131,12 @@ inline const char* IntegerEnd(const char* p, const char* end) {
   return count <= 18 ? digits + count : nullptr;
 }
 
-// A plain value other than an array.
+template <bool kInside = false>
+inline const char* ArrayEnd(const char* p, const char* end, bool* steps);
+
+// A plain value other than an array, or, with kArrays, an array of scalars
+// too: one look at its first byte tells which to read.
+template <bool kArrays = false>
 inline const char* ScalarEnd(const char* p, const char* end, bool* steps) {
   switch (*p) {
     case '"':
@@ -142,6 +147,9 @@ inline const char* ScalarEnd(const char* p, const char* end, bool* steps) {
       return LiteralEnd(p, end, "false", 5);
     case 'n':
       return LiteralEnd(p, end, "null", 4);
+    case '[':
+      if constexpr (kArrays) return ArrayEnd<true>(p, end, steps);
+      return nullptr;
     default:
       return IntegerEnd(p, end);
   }
@@ -149,17 +157,13 @@ inline const char* ScalarEnd(const char* p, const char* end, bool* steps) {
 
 // An array whose elements are scalars or, in an outer array only, arrays
 // of scalars: a plain value holds at most two levels of arrays.
-template <bool kInside = false>
+template <bool kInside>
 inline const char* ArrayEnd(const char* p, const char* end, bool* steps) {
   ++p;
   if (p < end && *p == ']') return p + 1;
   for (;;) {
     if (p == end) return nullptr;
-    if constexpr (!kInside) {
-      p = *p == '[' ? ArrayEnd<true>(p, end, steps) : ScalarEnd(p, end, steps);
-    } else {
-      p = ScalarEnd(p, end, steps);
-    }
+    p = ScalarEnd<!kInside>(p, end, steps);
     if (p == nullptr || p == end) return nullptr;
     if (*p == ']') return p + 1;
     if (*p++ != ',') return nullptr;
