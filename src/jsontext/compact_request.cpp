@@ -321,7 +321,7 @@ const char* CompactRequestWriter::PlainMembers(const char* p) {
     member.key_head = request_layout::KeyHead(member.key, key_size, 16);
     if (steps) {
       // Each three-byte step is written in six bytes.
-      text.Commit(EscapeThreeByteSteps(p, size, text.Room(2 * size + kStepsSlack)));
+      text.Commit(EscapeThreeByteSteps(p, size, end_, text.Room(2 * size + kStepsSlack)));
     } else if (size <= kCopied) {
       char* room = text.Room(kCopied);
       std::memcpy(room, p, 16);

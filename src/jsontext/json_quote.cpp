@@ -81,30 +81,20 @@ char* EscapeUntil(const char** s, const char* stop, const char* end, char* out) 
 
 }  // namespace
 
-char* EscapeThreeByteSteps(const char* s, size_t count, char* out) {
+char* EscapeThreeByteSteps(const char* s, size_t count, const char* readable, char* out) {
   const char* const end = s + count;
   while (s < end) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    // Between the steps every byte from 0x80 up begins one: a word is
-    // copied whole, and its ASCII bytes before the first such byte kept.
-    if (end - s >= 8) {
-      uint64_t word;
-      std::memcpy(&word, s, 8);
-      std::memcpy(out, &word, 8);
-      const uint64_t high = word & 0x8080808080808080u;
-      if (high == 0) {
-        s += 8;
-        out += 8;
-        continue;
-      }
-      const size_t ascii = static_cast<size_t>(__builtin_ctzll(high)) / 8;
-      s += ascii;
-      out += ascii;
-      out = EscapeThreeByteStep(s, out);
-      s += 3;
-      continue;
+    if (readable - s >= 16) {
+      // Between the steps every byte from 0x80 up begins one: a block is
+      // copied whole, and its bytes before the first such byte kept.
+      std::memcpy(out, s, 16);
+      const size_t run = json_scan::HighRun16(s);
+      const size_t left = static_cast<size_t>(end - s);
+      if (run >= left) return out + left;
+      s += run;
+      out += run;
+      if (run == 16) continue;
     }
-#endif
     if (static_cast<unsigned char>(*s) < 0x80) {
       *out++ = *s++;
     } else {

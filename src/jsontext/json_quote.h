@@ -60,11 +60,11 @@ inline char* EscapeThreeByteStep(const char* s, char* out) {
 
 // The writer's text of `count` bytes of plain bytes and such steps only,
 // each step whole among them: the steps written as \uXXXX, the rest as it
-// stands. `out` has room for the count, three more bytes a step and
-// kStepsSlack.
+// stands. Bytes up to `readable` may be read (at least the count's). `out`
+// has room for the count, three more bytes a step and kStepsSlack.
 // Returns the end of what it wrote.
-char* EscapeThreeByteSteps(const char* s, size_t count, char* out);
-constexpr size_t kStepsSlack = 8;
+char* EscapeThreeByteSteps(const char* s, size_t count, const char* readable, char* out);
+constexpr size_t kStepsSlack = 16;
 
 // Writes what the writer makes of the bytes at *s, which must not be plain
 // (s < end): one control byte, quote or backslash, or one UTF-8 step, which

@@ -101,6 +101,16 @@ struct RawStop {
   }
 };
 
+// A byte from 0x80 up, where a writer's plain text has its three-byte
+// steps; a block marks NUL too.
+struct HighStop {
+  static bool At(unsigned char c) { return c >= 0x80 || c == 0; }
+  template <typename V>
+  static typename V::Marks In(typename V::Bytes bytes) {
+    return V::BelowSigned(bytes, 1);
+  }
+};
+
 // Anything but JSON's whitespace.
 struct SpaceStop {
   static bool At(unsigned char c) { return c != ' ' && c != '\n' && c != '\r' && c != '\t'; }
@@ -163,6 +173,10 @@ inline std::size_t PlainRun16(const char* p) { return RunInBlock<PlainStop, simd
 // The digits at p within sixteen bytes, all of which must be readable: the
 // offset of the first byte that is not a digit, or 16.
 inline std::size_t DigitRun16(const char* p) { return RunInBlock<DigitStop, simd_scan::Native>(p); }
+
+// The run before HighStop within the sixteen bytes at p, all of which
+// must be readable: the offset of the first byte it stops at, or 16.
+inline std::size_t HighRun16(const char* p) { return RunInBlock<HighStop, simd_scan::Native>(p); }
 
 inline bool IsRaw(char c) { return !RawStop::At(static_cast<unsigned char>(c)); }
 

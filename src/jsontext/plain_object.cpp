@@ -1,7 +1,6 @@
 #include "jsontext/plain_object.h"
 
 #include <cstring>
-#include <utility>
 
 #include "jsontext/json_number.h"
 #include "jsontext/json_quote.h"
@@ -92,14 +91,15 @@ const Order& OrderOf(Found* found, size_t count, const char* end, uint64_t run, 
     found[i].head = request_layout::KeyHead(found[i].key, found[i].key_size,
                                             static_cast<size_t>(end - found[i].key));
   }
-  if (orders->latest.run == run && SameKeys(orders->latest, found, count)) return orders->latest;
-  if (orders->before.run == run && SameKeys(orders->before, found, count)) {
-    std::swap(orders->latest, orders->before);
-    return orders->latest;
+  if (orders->latest().run == run && SameKeys(orders->latest(), found, count))
+    return orders->latest();
+  if (orders->before().run == run && SameKeys(orders->before(), found, count)) {
+    orders->SwapLatest();
+    return orders->latest();
   }
-  if (orders->latest.run == run) std::swap(orders->latest, orders->before);
-  FindOrder(found, count, run, &orders->latest);
-  return orders->latest;
+  if (orders->latest().run == run) orders->SwapLatest();
+  FindOrder(found, count, run, &orders->latest());
+  return orders->latest();
 }
 
 }  // namespace
@@ -120,7 +120,7 @@ __attribute__((noinline)) const char* MakeMember(const char* q, size_t key_text,
                                                  const char* end, uint64_t run, Scratch* scratch,
                                                  TextBuffer* made) {
   if (value == end) return nullptr;
-  made->Commit(EscapeThreeByteSteps(q, key_text, made->Room(2 * key_text + kStepsSlack)));
+  made->Commit(EscapeThreeByteSteps(q, key_text, end, made->Room(2 * key_text + kStepsSlack)));
   if (*value == '{') {
     if constexpr (kLevel + 1 < Scratch::kLevels) {
       return WriteOne<kLevel + 1>(value, end, run, scratch, made);
@@ -152,7 +152,7 @@ const char* WriteOne(const char* p, const char* end, uint64_t run, Scratch* scra
   // The records of an array have the keys of the one before, mostly: each
   // key is first held to the latest order's key in its place, "key": as it
   // stood in the request, which one look at the bytes settles.
-  const Order* const latest = orders->latest.run == run ? &orders->latest : nullptr;
+  const Order* const latest = orders->latest().run == run ? &orders->latest() : nullptr;
   bool as_latest = latest != nullptr;
   // Whether a key or a value has three-byte steps; the keys held to the
   // latest order's have them when that order's keys do.
@@ -210,7 +210,7 @@ const char* WriteOne(const char* p, const char* end, uint64_t run, Scratch* scra
         std::memcpy(o, made.data() + made_at[order.written[i]], member.size);
         o += member.size;
       } else if (steps) {
-        o = EscapeThreeByteSteps(member.text, member.size, o);
+        o = EscapeThreeByteSteps(member.text, member.size, end, o);
       } else {
         std::memcpy(o, member.text, member.size);
         o += member.size;

@@ -44,11 +44,15 @@ struct Order {
   uint8_t written[kMostMembers];
 };
 
-// The last two orders found, the latest first: records with the keys of
-// one of them, in its order, are written in that order unsorted.
+// The last two orders found: records with the keys of one of them, in its
+// order, are written in that order unsorted. Records of two shapes in turn
+// make each the latest in turn, which changes an index, not the orders.
 struct Orders {
-  Order latest;
-  Order before;
+  Order orders[2];
+  uint8_t latest_at = 0;
+  Order& latest() { return orders[latest_at]; }
+  Order& before() { return orders[latest_at ^ 1]; }
+  void SwapLatest() { latest_at ^= 1; }
 };
 
 // What the writer keeps from one object to the next, for the objects it is
