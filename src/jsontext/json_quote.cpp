@@ -97,10 +97,13 @@ char* EscapeThreeByteSteps(const char* s, size_t count, const char* readable, ch
     }
     if (static_cast<unsigned char>(*s) < 0x80) {
       *out++ = *s++;
-    } else {
+      continue;
+    }
+    // CJK text is steps one after another.
+    do {
       out = EscapeThreeByteStep(s, out);
       s += 3;
-    }
+    } while (s < end && static_cast<unsigned char>(*s) >= 0x80);
   }
   return out;
 }
