@@ -35,13 +35,24 @@ inline const char* ScanPlainBy16(const char* p, const char* end) {
   return json_scan::ScanPlain(p, end);
 }
 
+// The same for HighRun16, which the escaping of three-byte steps reads by.
+inline const char* ScanHighBy16(const char* p, const char* end) {
+  for (; end - p >= 16; p += 16) {
+    const std::size_t run = json_scan::HighRun16(p);
+    if (run < 16) return p + run;
+  }
+  return json_scan::ScanWith<json_scan::HighStop, simd_scan::Word>(p, end);
+}
+
 template <typename V>
 void AddScanForm(const std::string& form, std::vector<Scanner>* scanners) {
+  using json_scan::HighStop;
   using json_scan::PlainStop;
   using json_scan::RawStop;
   using json_scan::ScanWith;
   using json_scan::SpaceStop;
   scanners->push_back({"plain " + form, ScanWith<PlainStop, V>, PlainStop::At});
+  scanners->push_back({"high " + form, ScanWith<HighStop, V>, HighStop::At});
   scanners->push_back({"raw " + form, ScanWith<RawStop, V>, RawStop::At});
   scanners->push_back({"space " + form, ScanWith<SpaceStop, V>, SpaceStop::At});
 }
@@ -52,6 +63,7 @@ inline std::vector<Scanner> Scanners() {
   using json_scan::SpaceStop;
   std::vector<Scanner> all = {{"plain chosen", json_scan::ScanPlain, PlainStop::At},
                               {"plain by sixteen", ScanPlainBy16, PlainStop::At},
+                              {"high by sixteen", ScanHighBy16, json_scan::HighStop::At},
                               {"raw chosen", json_scan::ScanRaw, RawStop::At},
                               {"space chosen", json_scan::SkipSpace, SpaceStop::At}};
   AddScanForm<simd_scan::Words>("words", &all);
