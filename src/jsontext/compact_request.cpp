@@ -294,8 +294,9 @@ const char* CompactRequestWriter::ReadScalar(const char* p) {
 // the request as the writer writes it, but for the three-byte steps that
 // are escaped on the way, so each is recorded and copied here in one step,
 // its key's place in the request kept. Returns the key of the first member
-// that is not such one, for the walk to read as any other.
-const char* CompactRequestWriter::PlainMembers(const char* p) {
+// that is not such one, for the walk to read as any other. Out of line:
+// the walk, in line here, reads keys at two places.
+__attribute__((noinline)) const char* CompactRequestWriter::PlainMembers(const char* p) {
   constexpr size_t kCopied = 32;
   TextBuffer& text = layout_.text;
   const uint32_t objects = Offset(layout_.objects.size());

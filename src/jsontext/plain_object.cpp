@@ -106,8 +106,7 @@ const Order& OrderOf(Found* found, size_t count, const char* end, uint64_t run, 
 
 namespace {
 
-template <size_t kLevel>
-const char* WriteOne(const char* p, const char* end, uint64_t run, Scratch* scratch,
+const char* WriteOne(const char* p, const char* end, uint64_t run, size_t level, Scratch* scratch,
                      TextBuffer* text);
 
 // The text of a member whose value at `value` is not plain: its "key": at
@@ -115,17 +114,14 @@ const char* WriteOne(const char* p, const char* end, uint64_t run, Scratch* scra
 // writes it or, outside an object, a plain object in its order. Appended
 // to `made`; returns the end of the value, or null when it is not such one.
 // Out of line: most members are plain.
-template <size_t kLevel>
 __attribute__((noinline)) const char* MakeMember(const char* q, size_t key_text, const char* value,
-                                                 const char* end, uint64_t run, Scratch* scratch,
-                                                 TextBuffer* made) {
+                                                 const char* end, uint64_t run, size_t level,
+                                                 Scratch* scratch, TextBuffer* made) {
   if (value == end) return nullptr;
   made->Commit(EscapeThreeByteSteps(q, key_text, end, made->Room(2 * key_text + kStepsSlack)));
   if (*value == '{') {
-    if constexpr (kLevel + 1 < Scratch::kLevels) {
-      return WriteOne<kLevel + 1>(value, end, run, scratch, made);
-    }
-    return nullptr;
+    if (level + 1 == Scratch::kLevels) return nullptr;
+    return WriteOne(value, end, run, level + 1, scratch, made);
   }
   if (*value != '-' && !json_scan::IsDigit(*value)) return nullptr;
   json_scan::NumberToken token;
@@ -137,12 +133,12 @@ __attribute__((noinline)) const char* MakeMember(const char* q, size_t key_text,
 }
 
 // One plain object at p, as WritePlainObject writes it, at a level of
-// objects inside such objects.
-template <size_t kLevel>
-const char* WriteOne(const char* p, const char* end, uint64_t run, Scratch* scratch,
-                     TextBuffer* text) {
-  Orders* const orders = &scratch->orders[kLevel];
-  TextBuffer& made = scratch->made[kLevel];
+// objects inside such objects (0 for the object given). Out of line: each
+// record of an array, and each object inside one, is written by one call.
+__attribute__((noinline)) const char* WriteOne(const char* p, const char* end, uint64_t run,
+                                               size_t level, Scratch* scratch, TextBuffer* text) {
+  Orders* const orders = &scratch->orders[level];
+  TextBuffer& made = scratch->made[level];
   made.clear();
   bool made_any = false;
   Found found[kMostMembers];
@@ -179,8 +175,8 @@ const char* WriteOne(const char* p, const char* end, uint64_t run, Scratch* scra
       member.size = static_cast<uint32_t>(value_end - q);
     } else {
       const size_t at = made.size();
-      value_end = MakeMember<kLevel>(q, static_cast<size_t>(key_end + 1 - q), key_end + 1, end, run,
-                                     scratch, &made);
+      value_end = MakeMember(q, static_cast<size_t>(key_end + 1 - q), key_end + 1, end, run, level,
+                             scratch, &made);
       if (value_end == nullptr || value_end == end || (*value_end != ',' && *value_end != '}'))
         return nullptr;
       member.text = nullptr;
@@ -236,15 +232,18 @@ const char* WriteOne(const char* p, const char* end, uint64_t run, Scratch* scra
 
 }  // namespace
 
-const char* WritePlainObject(const char* p, const char* end, bool in_array, uint64_t run,
-                             Scratch* scratch, TextBuffer* text) {
-  const char* after = WriteOne<0>(p, end, run, scratch, text);
+// Out of line even where the whole library is optimised at once: the walk
+// that calls it is in line in the request writer.
+__attribute__((noinline)) const char* WritePlainObject(const char* p, const char* end,
+                                                       bool in_array, uint64_t run,
+                                                       Scratch* scratch, TextBuffer* text) {
+  const char* after = WriteOne(p, end, run, 0, scratch, text);
   if (after == nullptr || !in_array) return after;
   // The records that follow it in its array, while they are plain.
   while (end - after >= 2 && after[0] == ',' && after[1] == '{') {
     const size_t size = text->size();
     text->Put(',');
-    const char* next = WriteOne<0>(after + 1, end, run, scratch, text);
+    const char* next = WriteOne(after + 1, end, run, 0, scratch, text);
     if (next == nullptr) {
       text->Commit(text->data() + size);
       break;
