@@ -111,9 +111,9 @@ const char* WriteOne(const char* p, const char* end, uint64_t run, size_t level,
 
 // The text of a member whose value at `value` is not plain: its "key": at
 // q, of `key_text` bytes, with its steps escaped, then a real as the writer
-// writes it or, outside an object, a plain object in its order. Appended
-// to `made`; returns the end of the value, or null when it is not such one.
-// Out of line: most members are plain.
+// writes it or, at the first level, a plain object in its own order.
+// Appended to `made`; returns the end of the value, or null when it is not
+// such one. Out of line: most members are plain.
 __attribute__((noinline)) const char* MakeMember(const char* q, size_t key_text, const char* value,
                                                  const char* end, uint64_t run, size_t level,
                                                  Scratch* scratch, TextBuffer* made) {
