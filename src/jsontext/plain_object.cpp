@@ -42,6 +42,11 @@ int CompareKeys(const Found& a, const Found& b) {
   return a.key_size < b.key_size ? -1 : a.key_size > b.key_size ? 1 : 0;
 }
 
+// The mask of a word's first `bytes` bytes.
+uint64_t BytesBelow(size_t bytes) {
+  return bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * bytes)) - 1;
+}
+
 // Sorts the members into `order` (equal keys in the order read) and keeps
 // the last of each run of equal keys.
 void FindOrder(const Found* found, size_t count, uint64_t run, Order* order) {
@@ -57,11 +62,18 @@ void FindOrder(const Found* found, size_t count, uint64_t run, Order* order) {
   order->run = run;
   order->count = static_cast<uint32_t>(count);
   order->written_count = 0;
+  order->looked_count = 0;
   order->key_steps = false;
   for (size_t i = 0; i < count; ++i) {
     order->keys[i] = found[i].key;
     order->heads[i] = found[i].head;
     order->sizes[i] = found[i].key_size;
+    const size_t look = found[i].key_size + 3;  // "key":
+    if (order->looked_count == i && look <= 16) {
+      order->looks[i][0] = BytesBelow(look);
+      order->looks[i][1] = look <= 8 ? 0 : BytesBelow(look - 8);
+      ++order->looked_count;
+    }
     for (uint32_t k = 0; k < found[i].key_size; ++k) {
       if (static_cast<unsigned char>(found[i].key[k]) >= 0x80) order->key_steps = true;
     }
@@ -71,22 +83,34 @@ void FindOrder(const Found* found, size_t count, uint64_t run, Order* order) {
   }
 }
 
-// Whether the `count` bytes at a and b are the same, both in the request
-// with at least sixteen bytes readable at each.
-inline bool SameBytes(const char* a, const char* b, size_t count) {
+// Whether the bytes at q begin with the "key": of the order's member i as
+// it stood in the request, with at least sixteen bytes readable at each.
+inline bool LooksAs(const Order& order, size_t i, const char* q) {
   using W = simd_scan::Word;
-  const auto below = [](size_t bytes) {  // the mask of the first `bytes` bytes of a word, < 8
-    return (uint64_t{1} << (8 * bytes)) - 1;
-  };
-  const uint64_t low = W::Load(a) ^ W::Load(b);
-  if (count < 8) return (low & below(count)) == 0;
-  const uint64_t high = W::Load(a + 8) ^ W::Load(b + 8);
-  return low == 0 && (count == 16 || (high & below(count - 8)) == 0);
+  const char* const key = order.keys[i] - 1;
+  return (((W::Load(q) ^ W::Load(key)) & order.looks[i][0]) |
+          ((W::Load(q + 8) ^ W::Load(key + 8)) & order.looks[i][1])) == 0;
+}
+
+// Whether the keys found are the order's, each settled by one look: the
+// members begin sixteen bytes or more before `end`.
+bool LooksAllAs(const Order& order, const Found* found, size_t count, const char* end) {
+  if (order.count != count || order.looked_count != count || end - found[count - 1].key < 15)
+    return false;
+  for (size_t i = 0; i < count; ++i) {
+    if (!LooksAs(order, i, found[i].key - 1)) return false;
+  }
+  return true;
 }
 
 // The order of these keys: a known one (made the latest), or one found now.
-// The keys' heads are filled in first.
+// Records of two shapes in turn have the order before's keys, which one
+// look at each settles; otherwise the keys' heads are filled in first.
 const Order& OrderOf(Found* found, size_t count, const char* end, uint64_t run, Orders* orders) {
+  if (orders->before().run == run && LooksAllAs(orders->before(), found, count, end)) {
+    orders->SwapLatest();
+    return orders->latest();
+  }
   for (size_t i = 0; i < count; ++i) {
     found[i].head = request_layout::KeyHead(found[i].key, found[i].key_size,
                                             static_cast<size_t>(end - found[i].key));
@@ -147,21 +171,22 @@ __attribute__((noinline)) const char* WriteOne(const char* p, const char* end, u
   size_t total = 1;  // '{', then each member's text and a comma or '}'
   // The records of an array have the keys of the one before, mostly: each
   // key is first held to the latest order's key in its place, "key": as it
-  // stood in the request, which one look at the bytes settles.
+  // stood in the request, which one look at the bytes settles. `looked` is
+  // how many of its keys may be so held, none once one is not the same.
   const Order* const latest = orders->latest().run == run ? &orders->latest() : nullptr;
-  bool as_latest = latest != nullptr;
+  size_t looked = latest != nullptr ? latest->looked_count : 0;
   // Whether a key or a value has three-byte steps; the keys held to the
   // latest order's have them when that order's keys do.
   bool steps = latest != nullptr && latest->key_steps;
+  size_t sizes = 0;  // the sizes of the member texts taken from the request, or-ed
   const char* q = p + 1;
   for (;;) {
-    if (q == end || *q != '"' || count == kMostMembers) return nullptr;
     const char* key_end;
-    if (as_latest && count < latest->count && latest->sizes[count] + 3 <= 16 && end - q >= 16 &&
-        SameBytes(q, latest->keys[count] - 1, latest->sizes[count] + 3)) {
+    if (count < looked && end - q >= 16 && LooksAs(*latest, count, q)) {
       key_end = q + latest->sizes[count] + 2;
     } else {
-      as_latest = false;
+      looked = 0;
+      if (q == end || *q != '"' || count == kMostMembers) return nullptr;
       key_end = plain_value::StringEnd(q, end, &steps);
       if (key_end == nullptr || key_end == end || *key_end != ':') return nullptr;
     }
@@ -173,6 +198,7 @@ __attribute__((noinline)) const char* WriteOne(const char* p, const char* end, u
     if (value_end != nullptr && value_end != end && (*value_end == ',' || *value_end == '}')) {
       member.text = q;
       member.size = static_cast<uint32_t>(value_end - q);
+      sizes |= member.size;
     } else {
       const size_t at = made.size();
       value_end = MakeMember(q, static_cast<size_t>(key_end + 1 - q), key_end + 1, end, run, level,
@@ -190,17 +216,17 @@ __attribute__((noinline)) const char* WriteOne(const char* p, const char* end, u
   }
 
   const Order& order =
-      as_latest && count == latest->count ? *latest : OrderOf(found, count, end, run, orders);
+      looked != 0 && count == latest->count ? *latest : OrderOf(found, count, end, run, orders);
   // Members of up to kSlack bytes are copied as kSlack bytes, from a request
   // that has them and into room that has them. With three-byte steps, each
   // written in six bytes, the text may take twice its room in the request.
+  // Each member is followed by a comma, the last one's made the '}'.
   constexpr size_t kSlack = 32;
   static_assert(kSlack >= kStepsSlack, "");
   char* o = text->Room((steps ? 2 * total : total) + kSlack);
   *o++ = '{';
   if (steps || made_any) {
     for (uint32_t i = 0; i < order.written_count; ++i) {
-      if (i > 0) *o++ = ',';
       const Found& member = found[order.written[i]];
       if (member.text == nullptr) {
         std::memcpy(o, made.data() + made_at[order.written[i]], member.size);
@@ -211,21 +237,26 @@ __attribute__((noinline)) const char* WriteOne(const char* p, const char* end, u
         std::memcpy(o, member.text, member.size);
         o += member.size;
       }
+      *o++ = ',';
+    }
+  } else if (sizes < kSlack && end - q >= static_cast<std::ptrdiff_t>(kSlack)) {
+    // Every member's text begins before q.
+    for (uint32_t i = 0; i < order.written_count; ++i) {
+      const Found& member = found[order.written[i]];
+      std::memcpy(o, member.text, 16);
+      std::memcpy(o + 16, member.text + 16, 16);
+      o += member.size;
+      *o++ = ',';
     }
   } else {
     for (uint32_t i = 0; i < order.written_count; ++i) {
-      if (i > 0) *o++ = ',';
       const Found& member = found[order.written[i]];
-      if (member.size <= kSlack && end - member.text >= static_cast<std::ptrdiff_t>(kSlack)) {
-        std::memcpy(o, member.text, 16);
-        std::memcpy(o + 16, member.text + 16, 16);
-      } else {
-        std::memcpy(o, member.text, member.size);
-      }
+      std::memcpy(o, member.text, member.size);
       o += member.size;
+      *o++ = ',';
     }
   }
-  *o++ = '}';
+  o[-1] = '}';
   text->Commit(o);
   return q;
 }

@@ -37,9 +37,13 @@ struct Order {
   uint64_t run = 0;  // the call it was found in; older ones are void
   uint32_t count = 0;
   uint32_t written_count = 0;
+  // How many of the first keys each take at most sixteen bytes as "key":,
+  // so that one look at a record's bytes tells whether it has the key.
+  uint32_t looked_count = 0;
   bool key_steps = false;  // whether any key has three-byte steps
   const char* keys[kMostMembers];
-  uint64_t heads[kMostMembers];  // the first eight bytes of each, big-endian, zeros past its end
+  uint64_t heads[kMostMembers];     // the first eight bytes of each, big-endian, zeros past its end
+  uint64_t looks[kMostMembers][2];  // masks of "key":'s bytes among a look's 0..7 and 8..15
   uint32_t sizes[kMostMembers];
   uint8_t written[kMostMembers];
 };

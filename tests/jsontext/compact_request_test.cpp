@@ -133,6 +133,17 @@ INSTANTIATE_TEST_SUITE_P(
         RoadCase{"RecordsWhoseKeysDifferPastEightBytes",
                  R"({"r":[{"abcdefgh2":1,"abcdefgh1":2},{"abcdefgh2":1,"abcdefgh3":2},{"abcdefgh1":1,"abcdefgh1":2},{"abcdefgh1":1,"abcdefgh2":2}]})",
                  kWritten},
+        RoadCase{"RecordsWhoseKeysBeginTheLatestOnes",
+                 R"({"r":[{"ab":1,"c":2},{"a":3,"c":4},{"abc":5,"c":6},{"ab":7,"c":8},{"ab":9,"c":0,"d":1},{"ab":2,"c":3}]})",
+                 kWritten},
+        RoadCase{"RecordsWithALongKeyAmongShortOnes",
+                 R"({"r":[{"b":1,"a-key-of-twenty-byte":2,"a":3},{"b":4,"a-key-of-twenty-byte":5,"a":6},{"b":7,"a-key-of-twenty-bytf":8,"a":9},{"b":0,"a-key-of-twenty-byte":1,"a":2}]})",
+                 kWritten},
+        RoadCase{"RecordsWithTheLeadingKeysOfTheOrderBefore",
+                 R"({"r":[{"b":1,"a":2,"a-key-of-twenty-byte":3},{"c":1},{"b":4,"a":5},{"c":2}]})", kWritten},
+        RoadCase{"RecordsWithValuesPastThirtyTwoBytes",
+                 R"({"r":[{"b":"thirty-one bytes of text, no more","a":1},{"b":"thirty-two bytes of text, no more.","a":2},{"b":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15],"a":3},{"b":"x","a":4}],"z":0})",
+                 kWritten},
         RoadCase{"RecordsWhoseKeysDifferInLengthOnly", R"({"r":[{"a\u0000":1,"a":2},{"a":1,"a\u0000":2},{"a\u0000":1,"a":2}]})",
                  kWritten},
         RoadCase{"RecordsWithKeysEqualOnceDecoded", R"({"r":[{"b":1,"a":2},{"\u0062":3,"a":4},{"b":5,"\u0061":6}]})", kWritten},
@@ -373,7 +384,8 @@ TEST(RoadBoundsTest, EveryPrefixReadsNoFurtherThanItsEnd) {
       "{\"\xE9\xA2\x9C\":\"\xE7\xBA\xA2\",\"c\":[[2,\"\xE7\xA4\xBC\"],[]]},"
       "{\"\xE9\xA2\x9C\":\"\xE7\xBB\xBF\",\"c\":[]}],"
       "\"x\":\"a plain string of more than sixty-four bytes, which some prefix ends "
-      "with\",\"y\":1} \n";
+      "with\",\"y\":1,"
+      "\"z\":[{\"bb\":1,\"a\":2},{\"c\":1},{\"bb\":3,\"a\":4},{\"c\":2},{\"bb\":5,\"a\":6}]} \n";
   const std::string common = vandrel::CompactJson(vandrel::test_support::Corpus::Commons()[2]);
   for (size_t length = 0; length <= document.size(); ++length) {
     const vandrel::test_support::GuardedBytes guarded(document.substr(0, length));
