@@ -143,12 +143,13 @@ template <bool kInside = false>
 inline const char* ArrayEnd(const char* p, const char* end, bool* steps);
 
 // A plain value other than an array, or, with kArrays, an array of scalars
-// too: one look at its first byte tells which to read.
+// too: its first byte tells which to read.
 template <bool kArrays = false>
 inline const char* ScalarEnd(const char* p, const char* end, bool* steps) {
+  // Strings and integers, the most of them, before the rest.
+  if (*p == '"') return StringEnd(p, end, steps);
+  if (json_scan::IsDigit(*p) || *p == '-') return IntegerEnd(p, end);
   switch (*p) {
-    case '"':
-      return StringEnd(p, end, steps);
     case 't':
       return LiteralEnd(p, end, "true", 4);
     case 'f':
@@ -159,7 +160,7 @@ inline const char* ScalarEnd(const char* p, const char* end, bool* steps) {
       if constexpr (kArrays) return ArrayEnd<true>(p, end, steps);
       return nullptr;
     default:
-      return IntegerEnd(p, end);
+      return nullptr;
   }
 }
 
