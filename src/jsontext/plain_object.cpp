@@ -48,8 +48,10 @@ uint64_t BytesBelow(size_t bytes) {
 }
 
 // Sorts the members into `order` (equal keys in the order read) and keeps
-// the last of each run of equal keys.
-void FindOrder(const Found* found, size_t count, uint64_t run, Order* order) {
+// the last of each run of equal keys. The keys a look may be held to are
+// those with sixteen bytes readable from their quote: an object read again
+// after its record failed meets the orders of the objects after it.
+void FindOrder(const Found* found, size_t count, const char* end, uint64_t run, Order* order) {
   uint8_t sorted[kMostMembers];
   for (size_t i = 0; i < count; ++i) {
     size_t j = i;
@@ -69,7 +71,7 @@ void FindOrder(const Found* found, size_t count, uint64_t run, Order* order) {
     order->heads[i] = found[i].head;
     order->sizes[i] = found[i].key_size;
     const size_t look = found[i].key_size + 3;  // "key":
-    if (order->looked_count == i && look <= 16) {
+    if (order->looked_count == i && look <= 16 && end - found[i].key >= 15) {
       order->looks[i][0] = BytesBelow(look);
       order->looks[i][1] = look <= 8 ? 0 : BytesBelow(look - 8);
       ++order->looked_count;
@@ -122,7 +124,7 @@ const Order& OrderOf(Found* found, size_t count, const char* end, uint64_t run, 
     return orders->latest();
   }
   if (orders->latest().run == run) orders->SwapLatest();
-  FindOrder(found, count, run, &orders->latest());
+  FindOrder(found, count, end, run, &orders->latest());
   return orders->latest();
 }
 
