@@ -41,8 +41,13 @@ constexpr std::array<uint8_t, 256> MakeValues() {
   return values;
 }
 
-constexpr auto kPairs = MakePairs();
 constexpr auto kValues = MakeValues();
+
+}  // namespace
+
+constexpr std::array<std::array<char, 2>, 256> kHexPairs = MakePairs();
+
+namespace {
 
 inline uint8_t ValueOf(char c) { return kValues[static_cast<unsigned char>(c)]; }
 
@@ -85,7 +90,7 @@ constexpr bool kVectorHex = false;
 inline void EncodeGroup(const uint8_t*, char*) {}
 #endif
 
-inline void EncodeByte(uint8_t byte, char* out) { std::memcpy(out, kPairs[byte].data(), 2); }
+inline void EncodeByte(uint8_t byte, char* out) { std::memcpy(out, kHexPairs[byte].data(), 2); }
 
 // Sixteen characters of text as bytes, ready for the digit test: a byte
 // text as it is; UTF-16 narrowed, a unit above 0xFF becoming a byte that is

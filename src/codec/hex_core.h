@@ -6,10 +6,14 @@
 #ifndef VANDREL_CODEC_HEX_CORE_H
 #define VANDREL_CODEC_HEX_CORE_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 namespace vandrel {
+
+// The two lower-case hex digits of every byte value, high nibble first.
+extern const std::array<std::array<char, 2>, 256> kHexPairs;
 
 // Writes 2 * count lower-case hex digits of `data` to `out` (no zero byte).
 // Each byte is read before its two digits are written, so `data` may lie in

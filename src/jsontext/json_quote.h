@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "codec/hex_core.h"
 #include "jsontext/text_buffer.h"
 
 namespace vandrel {
@@ -47,14 +48,13 @@ inline bool IsPlainThreeByteLead(unsigned char lead) {
 // The writer's step at such a lead, its two other bytes at s[1] and s[2]:
 // \uXXXX, six bytes, as EscapeOne writes it.
 inline char* EscapeThreeByteStep(const char* s, char* out) {
-  static constexpr char kHex[] = "0123456789abcdef";
   const auto byte = [s](int i) { return static_cast<unsigned>(static_cast<unsigned char>(s[i])); };
+  const unsigned high = (byte(0) & 0xF) << 4 | (byte(1) >> 2 & 0xF);
+  const unsigned low = (byte(1) & 0x3) << 6 | (byte(2) & 0x3F);
   out[0] = '\\';
   out[1] = 'u';
-  out[2] = kHex[byte(0) & 0xF];
-  out[3] = kHex[(byte(1) >> 2) & 0xF];
-  out[4] = kHex[((byte(1) & 0x3) << 2) | ((byte(2) >> 4) & 0x3)];
-  out[5] = kHex[byte(2) & 0xF];
+  std::memcpy(out + 2, kHexPairs[high].data(), 2);
+  std::memcpy(out + 4, kHexPairs[low].data(), 2);
   return out + 6;
 }
 
