@@ -386,7 +386,7 @@ TEST(RoadBoundsTest, EveryPrefixReadsNoFurtherThanItsEnd) {
       "\"x\":\"a plain string of more than sixty-four bytes, which some prefix ends "
       "with\",\"y\":1,"
       "\"z\":[{\"bb\":1,\"a\":2},{\"c\":1},{\"bb\":3,\"a\":4},{\"c\":2},{\"bb\":5,\"a\":6}],"
-      "\"q\":[{\"a\":1},{\"b\":{\"d\":1,\"c\":2},\"e\":{\"d\":1}}]} \n";
+      "\"q\":[{\"a\":1},{\"b\":{\"dddddd\":1,\"c\":2},\"e\":{\"dddddd\":1}}]} \n";
   const std::string common = vandrel::CompactJson(vandrel::test_support::Corpus::Commons()[2]);
   for (size_t length = 0; length <= document.size(); ++length) {
     const vandrel::test_support::GuardedBytes guarded(document.substr(0, length));
