@@ -222,7 +222,7 @@ __attribute__((noinline)) const char* WriteOne(const char* p, const char* end, u
   // Members of up to kSlack bytes are copied as kSlack bytes, from a request
   // that has them and into room that has them. With three-byte steps, each
   // written in six bytes, the text may take twice its room in the request.
-  // Each member is followed by a comma, the last one's made the '}'.
+  // Each member is followed by a comma, the last of which becomes the '}'.
   constexpr size_t kSlack = 32;
   static_assert(kSlack >= kStepsSlack, "");
   char* o = text->Room((steps ? 2 * total : total) + kSlack);
@@ -242,7 +242,7 @@ __attribute__((noinline)) const char* WriteOne(const char* p, const char* end, u
       *o++ = ',';
     }
   } else if (sizes < kSlack && end - q >= static_cast<std::ptrdiff_t>(kSlack)) {
-    // Every member's text begins before q.
+    // Every member's text begins before q: kSlack bytes are readable at each.
     for (uint32_t i = 0; i < order.written_count; ++i) {
       const Found& member = found[order.written[i]];
       std::memcpy(o, member.text, 16);

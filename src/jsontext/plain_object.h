@@ -37,8 +37,8 @@ struct Order {
   uint64_t run = 0;  // the call it was found in; older ones are void
   uint32_t count = 0;
   uint32_t written_count = 0;
-  // How many of the first keys each take at most sixteen bytes as "key":,
-  // so that one look at a record's bytes tells whether it has the key.
+  // How many of the first keys one look at a record's bytes tells: each
+  // takes at most sixteen bytes as "key":, with sixteen readable there.
   uint32_t looked_count = 0;
   bool key_steps = false;  // whether any key has three-byte steps
   const char* keys[kMostMembers];
