@@ -9,18 +9,7 @@
 namespace vandrel {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr unsigned kReplacement = 0xFFFD;
-
-char* WriteU(unsigned unit, char* out) {
-  out[0] = '\\';
-  out[1] = 'u';
-  out[2] = kHexDigits[(unit >> 12) & 0xF];
-  out[3] = kHexDigits[(unit >> 8) & 0xF];
-  out[4] = kHexDigits[(unit >> 4) & 0xF];
-  out[5] = kHexDigits[unit & 0xF];
-  return out + 6;
-}
 
 char* WriteShort(char letter, char* out) {
   out[0] = '\\';
@@ -122,18 +111,18 @@ char* EscapeOne(const char** s, const char* end, char* out) {
       case '\r': return WriteShort('r', out);
       case '\t': return WriteShort('t', out);
       default:
-        if (c < 0x20) return WriteU(c, out);
+        if (c < 0x20) return WriteEscapedUnit(c, out);
         *out = static_cast<char>(c);  // plain after all
         return out + 1;
     }
     // clang-format on
   }
   const unsigned code = ReadStep(s, end);
-  if (code < 0x10000) return WriteU(code, out);
+  if (code < 0x10000) return WriteEscapedUnit(code, out);
   const unsigned above = code - 0x10000;
   // Ten bits each: what lies above U+10FFFF loses its top bit here.
-  out = WriteU(0xD800 + ((above >> 10) & 0x3FF), out);
-  return WriteU(0xDC00 + (above & 0x3FF), out);
+  out = WriteEscapedUnit(0xD800 + ((above >> 10) & 0x3FF), out);
+  return WriteEscapedUnit(0xDC00 + (above & 0x3FF), out);
 }
 
 char* EscapeJsonChars(const char* s, size_t count, char* out) {

@@ -45,17 +45,21 @@ inline bool IsPlainThreeByteLead(unsigned char lead) {
   return lead >= 0xE1 && lead <= 0xEF && lead != 0xED;
 }
 
+// \uXXXX of a UTF-16 unit, lower-case, six bytes at `out`; returns their
+// end.
+inline char* WriteEscapedUnit(unsigned unit, char* out) {
+  out[0] = '\\';
+  out[1] = 'u';
+  std::memcpy(out + 2, kHexPairs[(unit >> 8) & 0xFF].data(), 2);
+  std::memcpy(out + 4, kHexPairs[unit & 0xFF].data(), 2);
+  return out + 6;
+}
+
 // The writer's step at such a lead, its two other bytes at s[1] and s[2]:
 // \uXXXX, six bytes, as EscapeOne writes it.
 inline char* EscapeThreeByteStep(const char* s, char* out) {
   const auto byte = [s](int i) { return static_cast<unsigned>(static_cast<unsigned char>(s[i])); };
-  const unsigned high = (byte(0) & 0xF) << 4 | (byte(1) >> 2 & 0xF);
-  const unsigned low = (byte(1) & 0x3) << 6 | (byte(2) & 0x3F);
-  out[0] = '\\';
-  out[1] = 'u';
-  std::memcpy(out + 2, kHexPairs[high].data(), 2);
-  std::memcpy(out + 4, kHexPairs[low].data(), 2);
-  return out + 6;
+  return WriteEscapedUnit((byte(0) & 0xF) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F), out);
 }
 
 // The writer's text of `count` bytes of plain bytes and such steps only,
